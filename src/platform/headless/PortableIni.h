@@ -1,0 +1,54 @@
+// INI files with the rules of the Windows profile functions, for platforms without them:
+// sections and keys found case-insensitively, the first match wins, values trimmed (and one pair
+// of enclosing quotes dropped), section names in file order, a missing file reads as empty.
+// Files in UTF-8 (with or without a byte-order mark) or UTF-16 with a byte-order mark.
+// A write replaces the file atomically (a temporary file renamed over it).
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace headless {
+
+class PortableIni : public platform::IniFile {
+ public:
+  explicit PortableIni(std::string hostPath);
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& def) override;
+  bool WriteString(const std::string& section, const std::string& key,
+                   const std::string& value) override;
+  std::vector<std::string> ReadSections() override;
+  std::vector<std::string> ReadSectionKeys(const std::string& section) override;
+  bool EraseSection(const std::string& section) override;
+
+ private:
+  enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+  struct Entry {
+    std::string key;
+    std::string value;
+    size_t line;
+  };
+  struct Section {
+    std::string name;
+    size_t line;       // the header line
+    size_t lastLine;   // the last line that belongs to the section
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, size_t> firstKey;  // lower-cased key -> entry
+  };
+
+  void Load();
+  void Index();
+  bool Save();
+  const Section* FindSection(const std::string& name) const;
+
+  std::string path_;
+  Encoding encoding_ = Encoding::Utf8;
+  std::vector<std::string> lines_;
+  std::vector<Section> sections_;
+  std::unordered_map<std::string, size_t> firstSection_;  // lower-cased name -> section
+};
+
+}  // namespace headless

@@ -1,0 +1,83 @@
+#include "platform/headless/User.h"
+
+#include "ui/Text.h"
+
+namespace headless {
+
+namespace {
+
+// Removes the UTF-8 character that ends at byte position `end`.
+size_t PrevCharStart(const std::string& s, size_t end) {
+  if (end == 0) return 0;
+  size_t i = end - 1;
+  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+  return i;
+}
+
+void TypeOne(vcl::Control& control, char16_t ch) {
+  control.SetFocus();
+  char16_t key = ch;
+  if (key == 13 || key == 27) {
+    if (vcl::Form* f = control.ParentForm(); f && f->DialogKey(key)) return;
+  }
+  control.UserKeyPress(key);
+  if (key == 0) return;
+  auto* edit = dynamic_cast<vcl::Edit*>(&control);
+  if (!edit || edit->ReadOnly()) return;
+  std::string text = edit->Text();
+  size_t start = std::min(text.size(), static_cast<size_t>(std::max(0, edit->SelStart())));
+  size_t len = std::min(text.size() - start, static_cast<size_t>(std::max(0, edit->SelLength())));
+  if (key == 8) {
+    if (len == 0) {
+      size_t from = PrevCharStart(text, start);
+      text.erase(from, start - from);
+      start = from;
+    } else {
+      text.erase(start, len);
+    }
+  } else if (key >= 32) {
+    std::string ins = ui::ToUtf8(std::u16string(1, key));
+    text.replace(start, len, ins);
+    start += ins.size();
+  } else {
+    return;  // other control characters change no text
+  }
+  edit->SetSelection(static_cast<int>(start), 0);
+  edit->UserTextChanged(text);
+  edit->SetSelection(static_cast<int>(std::min(start, edit->Text().size())), 0);
+}
+
+}  // namespace
+
+void Type(vcl::Control& control, const std::string& text) {
+  for (char16_t ch : ui::ToUtf16(text)) TypeOne(control, ch);
+}
+
+void PressKey(vcl::Control& control, char16_t key) { TypeOne(control, key); }
+
+void Click(vcl::Control& control) {
+  if (control.Enabled() && control.Visible()) control.Click();
+}
+
+void PickComboItem(vcl::ComboBox& combo, int index) {
+  if (combo.Enabled()) combo.UserSelect(index);
+}
+
+void SetChecked(vcl::CheckBox& box, bool checked) {
+  if (box.Enabled() && box.Checked() != checked) box.Click();
+}
+
+void SelectRow(vcl::ListView& list, int row) { list.UserSelect(row); }
+void DoubleClickRow(vcl::ListView& list, int row) { list.UserDoubleClick(row); }
+
+void MoveFocusAway(vcl::Control& control) {
+  if (vcl::Form* f = control.ParentForm(); f && f->ActiveControl() == &control)
+    f->SetActiveControl(nullptr);
+  else
+    control.DoExit();
+}
+
+void ClickCloseBox(vcl::Form& form) { form.Close(); }
+void ClickMenuItem(vcl::MenuItem& item) { item.Click(); }
+
+}  // namespace headless

@@ -1,0 +1,258 @@
+#include "ui/Text.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/Platform.h"
+
+namespace ui {
+
+std::u16string ToUtf16(const std::string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    char32_t cp;
+    int extra;
+    if (c < 0x80) { cp = c; extra = 0; }
+    else if ((c >> 5) == 6) { cp = c & 0x1F; extra = 1; }
+    else if ((c >> 4) == 14) { cp = c & 0x0F; extra = 2; }
+    else if ((c >> 3) == 30) { cp = c & 0x07; extra = 3; }
+    else { out.push_back(0xFFFD); ++i; continue; }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) { ok = false; break; }
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+    i += static_cast<size_t>(extra) + 1;
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else if (cp > 0x10FFFF) {
+      out.push_back(0xFFFD);
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::string ToUtf8(const std::u16string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t cp = s[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) out.push_back(static_cast<char>(cp));
+    else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+char DecimalSeparator() {
+  return platform::HasCurrent() ? platform::Current().DecimalSeparator() : '.';
+}
+
+namespace {
+
+// Digits and decimal exponent of v rounded to `sig` significant digits (v > 0).
+void Digits(double v, int sig, std::string& digits, int& exp10) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", sig - 1, v);
+  // buf: d.ddddde[+-]xx
+  digits.clear();
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits.push_back(*p);
+  exp10 = (*p == 'e') ? std::atoi(p + 1) : 0;
+}
+
+std::string Exponent(const std::string& mantissaDigits, int exp10, char sep) {
+  std::string m = mantissaDigits.substr(0, 1);
+  std::string rest = mantissaDigits.substr(1);
+  while (!rest.empty() && rest.back() == '0') rest.pop_back();
+  if (!rest.empty()) m += sep + rest;
+  m += 'E';
+  if (exp10 < 0) m += '-';
+  m += std::to_string(std::abs(exp10));
+  return m;
+}
+
+}  // namespace
+
+std::string FormatGeneral(double v, char sep) {
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+  if (v == 0) return "0";
+  std::string sign = v < 0 ? "-" : "";
+  std::string digits;
+  int e;
+  Digits(std::fabs(v), 15, digits, e);
+  if (e < -5 || e > 14) return sign + Exponent(digits, e, sep);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out;
+  if (e < 0) {
+    out = "0";
+    out += sep;
+    out += std::string(static_cast<size_t>(-e - 1), '0') + digits;
+  } else {
+    size_t intLen = static_cast<size_t>(e) + 1;
+    if (digits.size() <= intLen) {
+      out = digits + std::string(intLen - digits.size(), '0');
+    } else {
+      out = digits.substr(0, intLen) + sep + digits.substr(intLen);
+    }
+  }
+  return sign + out;
+}
+
+std::string FormatGeneral(double v) { return FormatGeneral(v, DecimalSeparator()); }
+
+std::string FormatFixed(double v, int decimals, char sep) {
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+  decimals = std::max(0, std::min(decimals, 18));
+  if (v != 0) {
+    std::string d;
+    int e;
+    Digits(std::fabs(v), 15, d, e);
+    // More than 15 integer digits cannot be shown in fixed notation.
+    if (e >= 15) return (v < 0 ? "-" : "") + Exponent(d, e, sep);
+  }
+  std::string out;
+  if (v != 0 && 14 - static_cast<int>(std::floor(std::log10(std::fabs(v)))) < decimals) {
+    // More decimals than 15 significant digits fill: the digits after them are zeros.
+    std::string d;
+    int e;
+    Digits(std::fabs(v), 15, d, e);
+    std::string intPart, frac;
+    if (e >= 0) {
+      intPart = d.substr(0, static_cast<size_t>(e) + 1);
+      frac = d.substr(static_cast<size_t>(e) + 1);
+    } else {
+      intPart = "0";
+      frac = std::string(static_cast<size_t>(-e - 1), '0') + d;
+    }
+    frac.resize(static_cast<size_t>(decimals), '0');
+    out = (v < 0 ? "-" : "") + intPart + (decimals > 0 ? "." + frac : "");
+  } else {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    out = buf;
+  }
+  if (sep != '.')
+    for (char& c : out)
+      if (c == '.') c = sep;
+  if (out == "-0" || (out.size() > 1 && out[0] == '-' && out.find_first_not_of("0.,", 1) == std::string::npos))
+    out.erase(0, 1);  // no "-0.00"
+  return out;
+}
+
+std::string FormatFixed(double v, int decimals) { return FormatFixed(v, decimals, DecimalSeparator()); }
+
+std::optional<double> ParseFloat(const std::string& text, char sep) {
+  std::string t = text;
+  if (t.empty() || t.size() > 400) return std::nullopt;
+  std::string c;
+  c.reserve(t.size());
+  bool seenSep = false;
+  for (char ch : t) {
+    if (ch == sep) {
+      if (seenSep) return std::nullopt;
+      seenSep = true;
+      c.push_back('.');
+    } else if ((ch >= '0' && ch <= '9') || ch == '-' || ch == '+' || ch == 'e' || ch == 'E') {
+      c.push_back(ch);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (c.empty() || c == "-" || c == "+" || c == ".") return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(c.c_str(), &end);
+  if (end != c.c_str() + c.size()) return std::nullopt;
+  if (errno == ERANGE && std::isinf(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<double> ParseFloat(const std::string& text) { return ParseFloat(text, DecimalSeparator()); }
+
+std::optional<int> ParseInt(const std::string& text) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  size_t i = 0;
+  bool neg = false;
+  if (text[0] == '-' || text[0] == '+') {
+    neg = text[0] == '-';
+    i = 1;
+  }
+  if (i >= text.size()) return std::nullopt;
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    v = v * 10 + (text[i] - '0');
+    if (v > 2147483648LL) return std::nullopt;
+  }
+  if (neg) v = -v;
+  if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
+  if (from.empty()) return s;
+  size_t pos = 0;
+  while ((pos = s.find(from, pos)) != std::string::npos) {
+    s.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+  return s;
+}
+
+static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+std::string UpperCase(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+}  // namespace ui

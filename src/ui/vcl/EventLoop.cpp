@@ -1,0 +1,116 @@
+#include "ui/vcl/EventLoop.h"
+
+#include <algorithm>
+
+#include "platform/Platform.h"
+#include "ui/vcl/Form.h"
+
+namespace vcl {
+
+EventLoop& EventLoop::Instance() {
+  static EventLoop loop;
+  return loop;
+}
+
+void EventLoop::Post(std::function<void()> call) {
+  posted_.push_back(std::move(call));
+  if (platform::HasCurrent()) platform::Current().RequestWake(0);
+}
+
+int EventLoop::AddTimer(int intervalMs, std::function<void()> onTimer) {
+  int id = nextTimerId_++;
+  int64_t now = platform::HasCurrent() ? platform::Current().NowMs() : 0;
+  timers_[id] = {intervalMs, now + intervalMs, std::move(onTimer)};
+  if (platform::HasCurrent()) platform::Current().RequestWake(intervalMs);
+  return id;
+}
+
+void EventLoop::RemoveTimer(int id) { timers_.erase(id); }
+
+void EventLoop::Reset() {
+  posted_.clear();
+  timers_.clear();
+}
+
+int EventLoop::NextTimeout() {
+  if (!posted_.empty()) return 0;
+  if (timers_.empty() || !platform::HasCurrent()) return -1;
+  int64_t now = platform::Current().NowMs();
+  int64_t next = INT64_MAX;
+  for (auto& [id, t] : timers_) next = std::min(next, t.due);
+  return static_cast<int>(std::clamp<int64_t>(next - now, 0, 1 << 30));
+}
+
+void EventLoop::RunDue() {
+  // Posted calls first, in order; calls posted while they run wait for the next round.
+  auto calls = std::move(posted_);
+  posted_.clear();
+  for (auto& c : calls) c();
+  if (platform::HasCurrent()) {
+    int64_t now = platform::Current().NowMs();
+    std::vector<int> due;
+    for (auto& [id, t] : timers_)
+      if (t.due <= now) due.push_back(id);
+    for (int id : due) {
+      auto it = timers_.find(id);
+      if (it == timers_.end()) continue;  // removed by an earlier timer's handler
+      it->second.due = now + it->second.interval;
+      auto call = it->second.onTimer;  // the handler may remove its own timer
+      call();
+    }
+    int next = NextTimeout();
+    if (next >= 0) platform::Current().RequestWake(next);
+  }
+}
+
+void EventLoop::ProcessMessages() {
+  RunDue();
+  if (platform::HasCurrent()) platform::Current().Pump(0);
+  RunDue();
+}
+
+int EventLoop::RunModal(Form& form) {
+  // Other forms cannot be used while a modal one runs.
+  std::vector<Form*> disabled;
+  for (Form* f : AllForms())
+    if (f != &form && f->Visible() && f->Enabled()) {
+      f->SetEnabled(false);
+      disabled.push_back(f);
+    }
+  ++modalDepth_;
+  platform::Platform* p = platform::HasCurrent() ? &platform::Current() : nullptr;
+  if (p) p->ModalStarted(form);
+  form.Activate();
+  int idle = 0;
+  for (;;) {
+    RunDue();
+    if (form.ModalResult() != mrNone) {
+      if (form.CloseModal()) break;
+    }
+    if (!form.Visible()) {
+      if (form.ModalResult() == mrNone) form.SetModalResult(mrCancel);
+      break;
+    }
+    if (!p) {
+      form.SetModalResult(mrCancel);
+      break;
+    }
+    if (!p->Pump(NextTimeout())) {
+      // Nothing can answer this window any more: end it as cancelled rather than hang.
+      if (++idle > 3) {
+        form.SetModalResult(mrCancel);
+        break;
+      }
+    } else {
+      idle = 0;
+    }
+  }
+  --modalDepth_;
+  if (p) p->ModalEnded(form);
+  auto& alive = AllForms();
+  for (Form* f : disabled)
+    if (std::find(alive.begin(), alive.end(), f) != alive.end()) f->SetEnabled(true);
+  return form.ModalResult();
+}
+
+}  // namespace vcl

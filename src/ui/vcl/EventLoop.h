@@ -1,0 +1,45 @@
+// The event loop both platforms share: posted calls, timers on the platform clock,
+// ProcessMessages and the modal loop. The platform only waits for and dispatches its own events.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace vcl {
+
+class Form;
+
+class EventLoop {
+ public:
+  static EventLoop& Instance();
+
+  void Post(std::function<void()> call);
+  int AddTimer(int intervalMs, std::function<void()> onTimer);
+  void RemoveTimer(int id);
+  // Runs the posted calls and the timers that are due; asks the platform to wake it for the next.
+  void RunDue();
+  // Lets pending events through without waiting.
+  void ProcessMessages();
+  // Runs a modal loop until the form has a modal result it accepts or is hidden.
+  int RunModal(Form& form);
+  int ModalDepth() const { return modalDepth_; }
+  // Drops every posted call and timer (a platform being torn down).
+  void Reset();
+
+ private:
+  struct TimerEntry {
+    int interval;
+    int64_t due;
+    std::function<void()> onTimer;
+  };
+  int NextTimeout();  // ms to the next timer, -1 without timers
+
+  std::vector<std::function<void()>> posted_;
+  std::map<int, TimerEntry> timers_;
+  int nextTimerId_ = 1;
+  int modalDepth_ = 0;
+};
+
+}  // namespace vcl

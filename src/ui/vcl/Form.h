@@ -1,0 +1,86 @@
+// Forms: the top-level windows of the model, with their modal loop and close rules.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/vcl/Controls.h"
+
+namespace vcl {
+
+enum class CloseAction { None, Hide, Free, Minimize };
+enum class BorderStyle { None, Single, Sizeable, Dialog, ToolWindow };
+enum class FormPosition { Designed, ScreenCenter };
+
+constexpr unsigned WS_EX_TOOLWINDOW_BIT = 0x80;
+
+using CloseEvent = std::function<void(Component& sender, CloseAction& action)>;
+
+class Form : public Control {
+ public:
+  // className is the window class ("TDialogFm"); it derives directly from "TForm".
+  Form(Component* owner, std::string className);
+  ~Form() override;
+  std::string ParentClassName() const override {
+    return ClassName() == "TForm" ? "TCustomForm" : "TForm";
+  }
+
+  // The size of a form is its client area; the frame belongs to the platform.
+  int ClientWidth() const { return Width(); }
+  int ClientHeight() const { return Height(); }
+  void SetClientWidth(int w) { SetWidth(w); }
+  void SetClientHeight(int h) { SetHeight(h); }
+
+  BorderStyle Border = BorderStyle::Single;
+  bool SystemMenuOnly = true;  // border icons: the system menu (close box), nothing else
+  bool StayOnTop = true;
+  FormPosition Position = FormPosition::ScreenCenter;
+  bool Scaled = false;
+  bool KeyPreview = false;
+  unsigned ExStyle = 0;  // extended window style bits added to the platform's own
+
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int r) { modalResult_ = r; }
+  bool IsModal() const { return modal_; }
+  bool Showing() const { return Visible(); }
+  Control* ActiveControl() const { return activeControl_; }
+  void SetActiveControl(Control* c);
+
+  NotifyEvent OnCreate;
+  NotifyEvent OnActivate;
+  NotifyEvent OnDestroy;
+  CloseEvent OnClose;
+  KeyPressEvent OnKeyPress;
+
+  // Runs OnCreate; every window's constructor calls it once its components exist.
+  void DoCreate();
+  void Show();
+  int ShowModal();
+  // Closing a modal form ends its loop with mrCancel; a non-modal one asks OnClose and hides
+  // (or frees itself when the action says so).
+  void Close();
+  void Hide();
+  // Frees the form once the current event has been handled.
+  void Release();
+  void Activate();  // the form became the active window
+
+  // Keys the form handles before its controls: Enter clicks the focused or default button,
+  // Escape the cancel button. Returns true when the key was used.
+  bool DialogKey(char16_t key);
+
+  void SetVisible(bool b) override;
+
+  // Closing check of the modal loop: asks OnClose; returns false when it refused.
+  bool CloseModal();
+
+ private:
+  int modalResult_ = mrNone;
+  bool modal_ = false;
+  bool releasing_ = false;
+  Control* activeControl_ = nullptr;
+};
+
+// All forms alive, in creation order (the platform's screen list).
+const std::vector<Form*>& AllForms();
+
+}  // namespace vcl

@@ -1,0 +1,255 @@
+#include "TestSupport.h"
+#include "platform/headless/User.h"
+#include "ui/FormSetup.h"
+#include "ui/vcl/EventLoop.h"
+#include "ui/vcl/Form.h"
+
+namespace {
+
+class ComponentModelTest : public HeadlessTest {};
+
+TEST_F(ComponentModelTest, EveryComponentReportsTheClassNameTheStoredFilesExpect) {
+  vcl::Form form(nullptr, "TSomeFm");
+  std::vector<std::pair<vcl::Component*, const char*>> cases = {
+      {new vcl::Label(&form), "TLabel"},           {new vcl::Button(&form), "TButton"},
+      {new vcl::SpeedButton(&form), "TSpeedButton"}, {new vcl::BitBtn(&form), "TBitBtn"},
+      {new vcl::Edit(&form), "TEdit"},             {new vcl::ComboBox(&form), "TComboBox"},
+      {new vcl::CheckBox(&form), "TCheckBox"},     {new vcl::RadioButton(&form), "TRadioButton"},
+      {new vcl::CheckListBox(&form), "TCheckListBox"}, {new vcl::ListBox(&form), "TListBox"},
+      {new vcl::ListView(&form), "TListView"},     {new vcl::ImageList(&form), "TImageList"},
+      {new vcl::ToolBar(&form), "TToolBar"},       {new vcl::ToolButton(&form), "TToolButton"},
+      {new vcl::PageControl(&form), "TPageControl"}, {new vcl::TabSheet(&form), "TTabSheet"},
+      {new vcl::GroupBox(&form), "TGroupBox"},     {new vcl::Panel(&form), "TPanel"},
+      {new vcl::Bevel(&form), "TBevel"},           {new vcl::ProgressBar(&form), "TProgressBar"},
+      {new vcl::Timer(&form), "TTimer"},           {new vcl::PopupMenu(&form), "TPopupMenu"},
+      {new vcl::MainMenu(&form), "TMainMenu"},     {new vcl::MenuItem(&form), "TMenuItem"},
+      {new vcl::TreeView(&form), "TTreeView"},     {new vcl::Image(&form), "TImage"},
+      {new vcl::SaveDialog(&form), "TSaveDialog"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(cases[i].first->ClassName(), cases[i].second);
+    EXPECT_EQ(cases[i].first->ComponentIndex(), static_cast<int>(i)) << "creation order";
+    EXPECT_EQ(cases[i].first->Owner(), &form);
+  }
+  EXPECT_EQ(form.ClassName(), "TSomeFm");
+  EXPECT_EQ(form.ParentClassName(), "TForm");
+  EXPECT_EQ(form.ComponentIndex(), -1);
+}
+
+TEST_F(ComponentModelTest, OwnershipAndParentageAreIndependentAndFreedSafely) {
+  vcl::Form form(nullptr, "TSomeFm");
+  auto* group = new vcl::GroupBox(&form);
+  group->SetParent(&form);
+  auto* panel = new vcl::Panel(&form);
+  panel->SetParent(group);
+  auto* a = new vcl::Button(&form);
+  a->SetParent(panel);
+  auto* b = new vcl::Button(&form);
+  b->Name = "B";
+  b->SetParent(panel);
+  EXPECT_EQ(b->ChildIndex(), 1);
+  EXPECT_EQ(b->ParentForm(), &form);
+  delete a;
+  EXPECT_EQ(panel->ChildCount(), 1);
+  EXPECT_EQ(b->ChildIndex(), 0);
+  EXPECT_EQ(form.ComponentCount(), 3);
+  EXPECT_EQ(b->ComponentIndex(), 2);
+  delete panel;  // a child it does not own is left without a parent, not freed
+  EXPECT_EQ(b->Parent(), nullptr);
+  EXPECT_EQ(form.FindComponent(b->Name), b);
+}
+
+// A window with the common set-up, closed by Escape.
+class TEscFm : public vcl::Form {
+ public:
+  TEscFm() : vcl::Form(nullptr, "TEscFm") {
+    SetBounds(0, 0, 200, 100);
+    edit = new vcl::Edit(this);
+    edit->SetParent(this);
+    OnCreate = [this](vcl::Component&) { ui::SetupToolWindow(*this); };
+    OnKeyPress = [this](vcl::Component&, char16_t& k) { ui::CloseOnEscape(*this, k); };
+    OnClose = [this](vcl::Component&, vcl::CloseAction& a) {
+      ++closes;
+      if (refuse) a = vcl::CloseAction::None;
+    };
+    DoCreate();
+  }
+  vcl::Edit* edit;
+  int closes = 0;
+  bool refuse = false;
+};
+
+TEST_F(ComponentModelTest, TheSharedSetUpAddsToolWindowStyleGrowsTheClientAndPreviewsKeys) {
+  TEscFm form;
+  EXPECT_EQ(form.ExStyle & 0x80u, 0x80u);
+  EXPECT_EQ(form.ClientHeight(), 101);
+  EXPECT_TRUE(form.KeyPreview);
+  EXPECT_TRUE(form.StayOnTop);
+  EXPECT_EQ(form.Position, vcl::FormPosition::ScreenCenter);
+  EXPECT_EQ(form.GetFont().Name, "Tahoma");
+  EXPECT_EQ(form.GetFont().Height, -11);
+  EXPECT_FALSE(form.Scaled);
+}
+
+TEST_F(ComponentModelTest, EscapeTypedInAControlReachesTheFormAndEndsTheModalLoop) {
+  TEscFm form;
+  platform->Script("TEscFm", [&](vcl::Form&) { headless::PressKey(*form.edit, 27); });
+  EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
+  EXPECT_FALSE(form.Visible());
+  EXPECT_EQ(form.closes, 1);
+  EXPECT_EQ(form.edit->Text(), "");  // the key did not reach the edit
+}
+
+TEST_F(ComponentModelTest, ACloseHandlerCanRefuseModalAndModelessCloses) {
+  TEscFm form;
+  form.refuse = true;
+  form.Show();
+  form.Close();
+  EXPECT_TRUE(form.Visible());
+  form.refuse = false;
+  form.Close();
+  EXPECT_FALSE(form.Visible());
+
+  int step = 0;
+  platform->Script("TEscFm", [&](vcl::Form& f) { form.refuse = true; ++step; headless::ClickCloseBox(f); });
+  platform->Script("TEscFm", [&](vcl::Form& f) {
+    EXPECT_TRUE(f.Visible());  // the refused close left the loop running
+    form.refuse = false;
+    ++step;
+    headless::ClickCloseBox(f);
+  });
+  EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
+  EXPECT_EQ(step, 2);
+}
+
+// A progress-like window that closes itself from a 10 ms timer once activated.
+class TTimedFm : public vcl::Form {
+ public:
+  TTimedFm() : vcl::Form(nullptr, "TTimedFm") {
+    timer = new vcl::Timer(this);
+    timer->SetInterval(10);
+    timer->OnTimer = [this](vcl::Component&) { Close(); };
+    OnActivate = [this](vcl::Component&) { timer->SetEnabled(true); };
+  }
+  vcl::Timer* timer;
+};
+
+TEST_F(ComponentModelTest, TimersRunOnThePlatformClockAndCloseAModalWindow) {
+  TTimedFm form;
+  int64_t before = platform->NowMs();
+  EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
+  EXPECT_GE(platform->NowMs() - before, 10);
+  EXPECT_LT(platform->NowMs() - before, 1000);
+}
+
+TEST_F(ComponentModelTest, AModalLoopDisablesTheOtherWindowsWhileItRuns) {
+  TEscFm other;
+  other.Show();
+  TEscFm modal;
+  bool otherEnabledInside = true;
+  platform->Script("TEscFm", [&](vcl::Form& f) {
+    otherEnabledInside = other.Enabled();
+    f.SetModalResult(vcl::mrOk);
+  });
+  EXPECT_EQ(modal.ShowModal(), vcl::mrOk);
+  EXPECT_FALSE(otherEnabledInside);
+  EXPECT_TRUE(other.Enabled());
+}
+
+TEST_F(ComponentModelTest, PostedCallsAndReleaseRunFromTheLoop) {
+  int calls = 0;
+  vcl::EventLoop::Instance().Post([&] { ++calls; });
+  EXPECT_EQ(calls, 0);
+  vcl::EventLoop::Instance().ProcessMessages();
+  EXPECT_EQ(calls, 1);
+
+  auto* form = new TEscFm;
+  form->Show();
+  size_t alive = vcl::AllForms().size();
+  form->Release();
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(vcl::AllForms().size(), alive);
+  vcl::EventLoop::Instance().ProcessMessages();
+  EXPECT_EQ(vcl::AllForms().size(), alive - 1);
+}
+
+TEST_F(ComponentModelTest, AnUnansweredModalWindowEndsCancelledInsteadOfHanging) {
+  TEscFm form;
+  EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
+  // One that keeps refusing to close is given up too.
+  form.refuse = true;
+  platform->Answer = [](vcl::Form& f) { f.Close(); return true; };
+  EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
+}
+
+TEST_F(ComponentModelTest, UserInputGoesThroughTheModel) {
+  vcl::Form form(nullptr, "TSomeFm");
+  auto* combo = new vcl::ComboBox(&form);
+  combo->SetParent(&form);
+  combo->SetItems({"a", "b"});
+  int changes = 0;
+  combo->OnChange = [&](vcl::Component&) { ++changes; };
+  combo->SetItemIndex(0);
+  EXPECT_EQ(changes, 0);  // code does not raise the change event, the user does
+  headless::PickComboItem(*combo, 1);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(combo->Text(), "b");
+  EXPECT_FALSE(combo->SetItemIndex(5));
+  EXPECT_EQ(combo->ItemIndex(), 1);
+
+  auto* r1 = new vcl::RadioButton(&form);
+  r1->SetParent(&form);
+  auto* r2 = new vcl::RadioButton(&form);
+  r2->SetParent(&form);
+  headless::Click(*r1);
+  headless::Click(*r2);
+  EXPECT_FALSE(r1->Checked());
+  EXPECT_TRUE(r2->Checked());
+
+  auto* edit = new vcl::Edit(&form);
+  edit->SetParent(&form);
+  int exits = 0;
+  edit->OnExit = [&](vcl::Component&) { ++exits; };
+  headless::Type(*edit, "ab\bc");
+  EXPECT_EQ(edit->Text(), "ac");
+  headless::MoveFocusAway(*edit);
+  EXPECT_EQ(exits, 1);
+
+  auto* list = new vcl::ListView(&form);
+  list->SetParent(&form);
+  list->AddColumn("A", 10);
+  list->AddItem({"x", {"1"}, -1});
+  list->AddItem({"y", {}, -1});
+  int dbl = 0;
+  list->OnDblClick = [&](vcl::Component&) { ++dbl; };
+  headless::DoubleClickRow(*list, 1);
+  EXPECT_EQ(list->Selected(), 1);
+  EXPECT_EQ(dbl, 1);
+  list->DeleteItem(1);
+  EXPECT_EQ(list->Selected(), -1);
+
+  auto* pages = new vcl::PageControl(&form);
+  pages->SetParent(&form);
+  auto* p1 = new vcl::TabSheet(&form);
+  p1->SetParent(pages);
+  auto* p2 = new vcl::TabSheet(&form);
+  p2->SetParent(pages);
+  pages->UserSelectPage(1);
+  EXPECT_EQ(pages->ActivePageIndex(), 1);
+  EXPECT_FALSE(p1->Visible());
+  EXPECT_TRUE(p2->Visible());
+  EXPECT_EQ(p2->PageIndex(), 1);
+}
+
+TEST_F(ComponentModelTest, BitmapsDrawRectanglesWithOutlineAndFill) {
+  vcl::Bitmap b(16, 16);
+  b.Rectangle(1, 1, 15, 15, vcl::clBlack, vcl::RGB(255, 0, 0));
+  EXPECT_EQ(b.Pixel(0, 0), vcl::clWhite);
+  EXPECT_EQ(b.Pixel(1, 1), vcl::clBlack);
+  EXPECT_EQ(b.Pixel(14, 14), vcl::clBlack);
+  EXPECT_EQ(b.Pixel(15, 15), vcl::clWhite);
+  EXPECT_EQ(b.Pixel(7, 7), vcl::RGB(255, 0, 0));
+  EXPECT_EQ(b.Pixel(99, 0), vcl::clNone);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ui/Text.h"
+
+namespace {
+
+struct GeneralCase {
+  double value;
+  char sep;
+  const char* text;
+};
+
+TEST(FormatGeneral, ShortestFormUpToFifteenDigits) {
+  const GeneralCase cases[] = {
+      {0.0, '.', "0"},
+      {1.0, '.', "1"},
+      {-2.5, '.', "-2.5"},
+      {1.5, ',', "1,5"},
+      {0.1 + 0.2, '.', "0.3"},
+      {1.0 / 3.0, '.', "0.333333333333333"},
+      {123456789012345.0, '.', "123456789012345"},  // exponent 14: still plain
+      {1e15, '.', "1E15"},
+      {1e20, '.', "1E20"},
+      {0.00001, '.', "0.00001"},  // exponent -5: still plain
+      {1.5e-6, '.', "1.5E-6"},
+      {-1.25e-7, ',', "-1,25E-7"},
+      {100.0, '.', "100"},
+      {1234.5, '.', "1234.5"},
+      {2.0 / 3.0 * 1e-3, '.', "0.000666666666666667"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::FormatGeneral(c.value, c.sep), c.text) << c.value;
+}
+
+TEST(FormatFixed, ExactDecimalsAndExponentWhenTooLarge) {
+  EXPECT_EQ(ui::FormatFixed(1.234, 2, '.'), "1.23");
+  EXPECT_EQ(ui::FormatFixed(100.0, 2, '.'), "100.00");
+  EXPECT_EQ(ui::FormatFixed(1.0, 0, '.'), "1");
+  EXPECT_EQ(ui::FormatFixed(25.4 / 25.4, 2, ','), "1,00");
+  EXPECT_EQ(ui::FormatFixed(-3.5, 3, '.'), "-3.500");
+  EXPECT_EQ(ui::FormatFixed(1e20, 2, '.'), "1E20");
+  // Beyond 15 significant digits the digits are zeros, not binary noise.
+  EXPECT_EQ(ui::FormatFixed(0.1 + 0.2, 17, '.'), "0.30000000000000000");
+}
+
+TEST(ParseFloat, UsesTheGivenSeparatorOnly) {
+  EXPECT_EQ(ui::ParseFloat("1,5", ','), 1.5);
+  EXPECT_EQ(ui::ParseFloat("1.5", '.'), 1.5);
+  EXPECT_EQ(ui::ParseFloat("-0.25", '.'), -0.25);
+  EXPECT_EQ(ui::ParseFloat("1e3", '.'), 1000.0);
+  for (const char* bad : {"", "-", ".", "1.5.", "1,5", "abc", "1 5", "--1"})
+    EXPECT_FALSE(ui::ParseFloat(bad, '.').has_value()) << bad;
+  EXPECT_FALSE(ui::ParseFloat("1.5", ',').has_value());
+  EXPECT_FALSE(ui::ParseFloat("1e999", '.').has_value());
+}
+
+TEST(ParseInt, PlainSignedDecimalThatFits) {
+  EXPECT_EQ(ui::ParseInt("42"), 42);
+  EXPECT_EQ(ui::ParseInt("-2147483648"), INT32_MIN);
+  EXPECT_EQ(ui::ParseInt("2147483647"), INT32_MAX);
+  for (const char* bad : {"", "-", "2147483648", "1.0", "0x10", " 1"})
+    EXPECT_FALSE(ui::ParseInt(bad).has_value()) << bad;
+}
+
+TEST(Utf, RoundTripsAndRepairsBrokenSequences) {
+  const std::string s = "a\xC3\xA9\xE2\x84\xA2\xF0\x9F\x98\x80";  // a é ™ 😀
+  std::u16string w = ui::ToUtf16(s);
+  EXPECT_EQ(w.size(), 5u);  // the emoji is a surrogate pair
+  EXPECT_EQ(ui::ToUtf8(w), s);
+  EXPECT_EQ(ui::ToUtf16("\xFF" "a"), std::u16string(u"\uFFFDa"));
+  EXPECT_EQ(ui::ToUtf16("\xC3"), std::u16string(u"\uFFFD"));
+}
+
+}  // namespace
