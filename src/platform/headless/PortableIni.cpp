@@ -101,34 +101,36 @@ void PortableIni::Index() {
   sections_.clear();
   firstSection_.clear();
   for (size_t i = 0; i < lines_.size(); ++i) {
-    std::string t = TrimSpaces(lines_[i]);
-    if (!t.empty() && t[0] == '[') {
-      size_t close = t.find(']');
-      std::string name = TrimSpaces(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      Section s;
-      s.name = CleanUtf8(name);
-      s.line = i;
-      s.lastLine = i;
-      firstSection_.emplace(Lower(s.name), sections_.size());
-      sections_.push_back(std::move(s));
-      continue;
-    }
-    if (sections_.empty()) continue;
-    Section& s = sections_.back();
-    if (!t.empty()) s.lastLine = i;
-    if (t.empty()) continue;
-    size_t eq = t.find('=');
-    Entry e;
-    e.line = i;
-    if (eq == std::string::npos) {
-      e.key = CleanUtf8(t);
-    } else {
-      e.key = CleanUtf8(TrimSpaces(t.substr(0, eq)));
-      e.value = CleanUtf8(Unquote(TrimSpaces(t.substr(eq + 1))));
-    }
-    s.firstKey.emplace(Lower(e.key), s.entries.size());
-    s.entries.push_back(std::move(e));
+    const std::string& l = lines_[i];
+    size_t first = l.find_first_not_of(" \t");
+    if (first == std::string::npos || l[first] != '[') continue;
+    if (!sections_.empty()) sections_.back().end = i;
+    std::string t = TrimSpaces(l);
+    size_t close = t.find(']');
+    std::string name = TrimSpaces(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    firstSection_.emplace(Lower(name), sections_.size());
+    sections_.push_back({CleanUtf8(name), i, lines_.size()});
   }
+}
+
+bool PortableIni::ParseKeyLine(const std::string& line, KeyLine& out) {
+  std::string t = TrimSpaces(line);
+  if (t.empty()) return false;
+  size_t eq = t.find('=');
+  if (eq == std::string::npos) {
+    out.key = t;
+    out.value.clear();
+  } else {
+    out.key = TrimSpaces(t.substr(0, eq));
+    out.value = Unquote(TrimSpaces(t.substr(eq + 1)));
+  }
+  return true;
+}
+
+size_t PortableIni::FindKey(const Section& s, const std::string& key, KeyLine& out) const {
+  for (size_t i = s.line + 1; i < s.end; ++i)
+    if (ParseKeyLine(lines_[i], out) && ui::EqualsNoCase(out.key, key)) return i;
+  return std::string::npos;
 }
 
 const PortableIni::Section* PortableIni::FindSection(const std::string& name) const {
@@ -139,10 +141,9 @@ const PortableIni::Section* PortableIni::FindSection(const std::string& name) co
 std::string PortableIni::ReadString(const std::string& section, const std::string& key,
                                     const std::string& def) {
   const Section* s = FindSection(section);
-  if (!s) return def;
-  auto it = s->firstKey.find(Lower(key));
-  if (it == s->firstKey.end()) return def;
-  return s->entries[it->second].value;
+  KeyLine k;
+  if (!s || FindKey(*s, key, k) == std::string::npos) return def;
+  return CleanUtf8(k.value);
 }
 
 std::vector<std::string> PortableIni::ReadSections() {
@@ -154,24 +155,28 @@ std::vector<std::string> PortableIni::ReadSections() {
 
 std::vector<std::string> PortableIni::ReadSectionKeys(const std::string& section) {
   std::vector<std::string> out;
+  KeyLine k;
   if (const Section* s = FindSection(section))
-    for (auto& e : s->entries) out.push_back(e.key);
+    for (size_t i = s->line + 1; i < s->end; ++i)
+      if (ParseKeyLine(lines_[i], k)) out.push_back(CleanUtf8(k.key));
   return out;
 }
 
 bool PortableIni::WriteString(const std::string& section, const std::string& key,
                               const std::string& value) {
-  std::string line = key + "=" + value;
   const Section* s = FindSection(section);
+  KeyLine k;
   if (!s) {
     lines_.push_back("[" + section + "]");
-    lines_.push_back(line);
+    lines_.push_back(key + "=" + value);
+  } else if (size_t at = FindKey(*s, key, k); at != std::string::npos) {
+    lines_[at] = k.key + "=" + value;  // the key keeps its spelling, the value is replaced
   } else {
-    auto it = s->firstKey.find(Lower(key));
-    if (it != s->firstKey.end())  // the key keeps its spelling, the value is replaced
-      lines_[s->entries[it->second].line] = s->entries[it->second].key + "=" + value;
-    else
-      lines_.insert(lines_.begin() + static_cast<long>(s->lastLine + 1), line);
+    // After the section's last non-empty line.
+    size_t last = s->line;
+    for (size_t i = s->line + 1; i < s->end; ++i)
+      if (!TrimSpaces(lines_[i]).empty()) last = i;
+    lines_.insert(lines_.begin() + static_cast<long>(last + 1), key + "=" + value);
   }
   Index();
   return Save();
@@ -181,7 +186,7 @@ bool PortableIni::EraseSection(const std::string& section) {
   const Section* s = FindSection(section);
   if (!s) return true;
   size_t from = s->line;
-  size_t to = (s + 1 < sections_.data() + sections_.size()) ? (s + 1)->line : lines_.size();
+  size_t to = s->end;
   lines_.erase(lines_.begin() + static_cast<long>(from), lines_.begin() + static_cast<long>(to));
   Index();
   return Save();

@@ -26,23 +26,24 @@ class PortableIni : public platform::IniFile {
 
  private:
   enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
-  struct Entry {
-    std::string key;
-    std::string value;
-    size_t line;
-  };
   struct Section {
     std::string name;
-    size_t line;       // the header line
-    size_t lastLine;   // the last line that belongs to the section
-    std::vector<Entry> entries;
-    std::unordered_map<std::string, size_t> firstKey;  // lower-cased key -> entry
+    size_t line;  // the header line; the section runs to the next header
+    size_t end;
+  };
+  // A key line of a section: the key as written and the raw value.
+  struct KeyLine {
+    std::string key;
+    std::string value;
   };
 
   void Load();
   void Index();
   bool Save();
   const Section* FindSection(const std::string& name) const;
+  static bool ParseKeyLine(const std::string& line, KeyLine& out);
+  // The first line of the section holding the key, or npos.
+  size_t FindKey(const Section& s, const std::string& key, KeyLine& out) const;
 
   std::string path_;
   Encoding encoding_ = Encoding::Utf8;

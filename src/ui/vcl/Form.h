@@ -50,7 +50,6 @@ class Form : public Control {
   NotifyEvent OnActivate;
   NotifyEvent OnDestroy;
   CloseEvent OnClose;
-  KeyPressEvent OnKeyPress;
 
   // Runs OnCreate; every window's constructor calls it once its components exist.
   void DoCreate();
