@@ -9,6 +9,7 @@
 namespace ui {
 
 TDialogFm* DialogFm = nullptr;
+bool InputCancelled = false;
 
 TDialogFm::TDialogFm(vcl::Component* owner) : vcl::Form(owner, "TDialogFm") {
   Name = "DialogFm";
@@ -59,6 +60,56 @@ bool ShowMessageBox(const std::string& text) {
   form.reset();
   DialogFm = nullptr;
   return ok;
+}
+
+double InputNumberDialog(const std::string& caption, const std::string& prompt, double value,
+                         TRaloConvertType convertTo, uint8_t decimal, double minValue, double maxValue) {
+  auto form = std::make_unique<TDialogFm>(nullptr);
+  DialogFm = form.get();
+  form->CanCloseForm = true;
+  form->SetCaption(caption);
+  form->SetClientWidth(300);
+
+  auto* label = new vcl::Label(form.get());
+  label->SetParent(form.get());
+  label->SetAutoSize(false);
+  label->SetBounds(20, 10, 260, label->Height());
+  label->SetCaption(prompt);
+  label->SetWordWrap(false);
+  label->SetAlignment(vcl::TextAlign::Left);
+  label->SetAutoSize(true);
+
+  auto* edit = new TRaloNumericEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(20, 30, 260, edit->Height());
+  edit->SetValueType(vtFloat);
+  edit->SetDecimal(decimal);
+  edit->SetMinValue(minValue);
+  edit->SetMaxValue(maxValue);
+  edit->SetEnableConvert(true);
+  edit->SetValue(value);
+  edit->SetConvertTo(convertTo);
+
+  auto* button = new vcl::Button(form.get());
+  button->SetParent(form.get());
+  button->SetCaption(ButtonCapAItions[2]);
+  button->SetBounds(113, edit->Top() + edit->Height() + 10, 75, 25);
+  button->ModalResult = vcl::mrOk;
+  button->TabStop = true;
+  button->TabOrder = 0;
+  form->SetActiveControl(button);
+
+  form->SetClientHeight(button->Top() + button->Height() + 10);
+  InputCancelled = false;
+  double result = 0.0;
+  if (form->ShowModal() == vcl::mrOk) {
+    result = edit->Value();
+  } else {
+    InputCancelled = true;
+  }
+  form.reset();
+  DialogFm = nullptr;
+  return result;
 }
 
 }  // namespace ui

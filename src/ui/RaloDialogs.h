@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ui/RaloNumericEdit.h"
 #include "ui/vcl/Form.h"
 
 namespace ui {
@@ -23,5 +24,13 @@ extern TDialogFm* DialogFm;
 
 // Shows Text modally with one OK button; true when the dialog ended with the OK result.
 bool ShowMessageBox(const std::string& text);
+
+// Set by InputNumberDialog: true when the dialog was not confirmed with OK.
+extern bool InputCancelled;
+
+// Asks for one number, shown in the given display unit; returns it in base units on OK, and
+// 0.0 with InputCancelled set otherwise (Escape, the close box).
+double InputNumberDialog(const std::string& caption, const std::string& prompt, double value,
+                         TRaloConvertType convertTo, uint8_t decimal, double minValue, double maxValue);
 
 }  // namespace ui

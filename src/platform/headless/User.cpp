@@ -56,7 +56,10 @@ void Type(vcl::Control& control, const std::string& text) {
 void PressKey(vcl::Control& control, char16_t key) { TypeOne(control, key); }
 
 void Click(vcl::Control& control) {
-  if (control.Enabled() && control.Visible()) control.Click();
+  if (!control.Enabled() || !control.Visible()) return;
+  // A click focuses what can take the focus, so the field that had it sees its exit first.
+  if (control.IsWindowed() && control.TabStop) control.SetFocus();
+  control.Click();
 }
 
 void PickComboItem(vcl::ComboBox& combo, int index) {

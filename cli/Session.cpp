@@ -1,0 +1,253 @@
+#include "Session.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <ostream>
+
+#include "Describe.h"
+#include "entry/Entry.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/headless/User.h"
+#include "ui/LanguageTables.h"
+#include "ui/RaloNumericEdit.h"
+#include "ui/Text.h"
+#include "ui/vcl/EventLoop.h"
+
+namespace cli {
+
+namespace {
+
+constexpr int kCollect = -1000;  // the CLI's own diagnostic tool
+
+const std::map<std::string, int>& ToolNames() {
+  static const std::map<std::string, int> names = {
+      {"length", 2},    {"area", 3},      {"cost", 4},      {"strips", 25},  {"grid", 26},
+      {"cropmarks", 27}, {"boundbox", 38}, {"align", 39},    {"setsize", 41}, {"replace", 47},
+      {"about", 50},    {"collect", kCollect}};
+  return names;
+}
+
+vcl::Component* FindByName(vcl::Form& form, const std::string& name) {
+  if (name.empty()) return nullptr;
+  for (int i = 0; i < form.ComponentCount(); ++i)
+    if (form.Components(i)->Name == name) return form.Components(i);
+  return nullptr;
+}
+
+ui::TRaloNumericEdit* NumericEditOf(vcl::Form& form) {
+  for (int i = 0; i < form.ComponentCount(); ++i)
+    if (auto* e = dynamic_cast<ui::TRaloNumericEdit*>(form.Components(i))) return e;
+  return nullptr;
+}
+
+// A message box is the dialog form without an input field.
+bool IsMessageBox(vcl::Form& form) { return form.ClassName() == "TDialogFm" && !NumericEditOf(form); }
+
+// Replaces the whole text of an edit as a user does: select all, type, leave the field.
+void TypeInto(vcl::Edit& edit, const std::string& text) {
+  edit.SetFocus();
+  edit.SetSelection(0, static_cast<int>(edit.Text().size()));
+  if (text.empty()) {
+    headless::PressKey(edit, 8);
+  } else {
+    headless::Type(edit, text);
+  }
+  headless::MoveFocusAway(edit);
+}
+
+void AnswerOk(vcl::Form& form) {
+  for (int i = 0; i < form.ComponentCount(); ++i)
+    if (auto* b = dynamic_cast<vcl::Button*>(form.Components(i));
+        b && b->ModalResult == vcl::mrOk && b->Enabled() && b->Visible()) {
+      headless::Click(*b);
+      return;
+    }
+  form.SetModalResult(vcl::mrOk);
+}
+
+}  // namespace
+
+std::optional<int> ToolId(const std::string& tool) {
+  auto it = ToolNames().find(tool);
+  if (it != ToolNames().end()) return it->second;
+  if (auto n = ui::ParseInt(tool)) return *n;
+  return std::nullopt;
+}
+
+std::string DefaultRoot() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/Ralo";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/Ralo";
+  return "Ralo";
+}
+
+bool ApplySet(vcl::Form& form, const std::string& name, const std::string& value, std::string& error) {
+  vcl::Component* c = FindByName(form, name);
+  if (!c) {
+    error = "the window " + form.ClassName() + " has no component " + name;
+    return false;
+  }
+  if (auto* combo = dynamic_cast<vcl::ComboBox*>(c)) {
+    const auto& items = combo->Items();
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i] == value) {
+        headless::PickComboItem(*combo, static_cast<int>(i));
+        return true;
+      }
+    auto index = ui::ParseInt(value);
+    if (index && *index >= 0 && *index < static_cast<int>(items.size())) {
+      headless::PickComboItem(*combo, *index);
+      return true;
+    }
+    error = name + " has no item " + value;
+    return false;
+  }
+  if (auto* box = dynamic_cast<vcl::CheckBox*>(c)) {
+    if (value != "0" && value != "1") {
+      error = name + " takes 1 or 0";
+      return false;
+    }
+    headless::SetChecked(*box, value == "1");
+    return true;
+  }
+  if (auto* edit = dynamic_cast<vcl::Edit*>(c)) {
+    TypeInto(*edit, value);
+    return true;
+  }
+  error = name + " (" + c->ClassName() + ") takes no value";
+  return false;
+}
+
+bool ApplyPress(vcl::Form& form, const std::string& name) {
+  vcl::Component* c = FindByName(form, name);
+  if (auto* item = dynamic_cast<vcl::MenuItem*>(c)) {
+    headless::ClickMenuItem(*item);
+    return true;
+  }
+  if (auto* ctl = dynamic_cast<vcl::Control*>(c)) {
+    headless::Click(*ctl);
+    return true;
+  }
+  return false;
+}
+
+int Run(const Options& o, std::ostream& out, std::ostream& err) {
+  auto id = ToolId(o.tool);
+  if (!id) {
+    err << "ralo: unknown tool '" << o.tool << "' (see ralo --help)\n";
+    return 2;
+  }
+  if (!o.decimal.empty() && o.decimal.size() != 1) {
+    err << "ralo: --decimal takes one character, not '" << o.decimal << "'\n";
+    return 2;
+  }
+  if (o.select != "all" && o.select != "none" && o.select.empty()) {
+    err << "ralo: --select takes all, none or a list of ids\n";
+    return 2;
+  }
+  if (!o.doc.empty()) {
+    err << "ralo: --doc " << o.doc << ": opening documents is not available in this build yet\n";
+    return 2;
+  }
+  if (*id == kCollect) {
+    err << "ralo: collect is not available in this build yet\n";
+    return 2;
+  }
+  const std::string root = o.root.empty() ? DefaultRoot() : o.root;
+  std::error_code ec;
+  std::filesystem::create_directories(root, ec);
+  if (!std::filesystem::is_directory(root, ec)) {
+    err << "ralo: --root " << root << ": not a folder that can be used\n";
+    return 2;
+  }
+
+  headless::HeadlessPlatform p(root);
+  if (!o.decimal.empty()) p.Separator = o.decimal[0];
+  if (!o.saveAs.empty()) p.SaveDialogAnswers.push_back(o.saveAs);
+  platform::SetCurrent(&p);
+  ui::LoadLanguageTables();
+
+  std::vector<vcl::Form*> order;            // windows in the order they were first shown
+  std::map<vcl::Form*, Json> snapshots;     // the last state each was seen in
+  bool applied = false;
+  std::string failure;
+  auto remember = [&](vcl::Form& f) {
+    if (IsMessageBox(f)) return;
+    if (std::find(order.begin(), order.end(), &f) == order.end()) order.push_back(&f);
+  };
+  // The --set and --press options act on the first tool window, before it is confirmed.
+  auto act = [&](vcl::Form& f) {
+    if (applied) return;
+    applied = true;
+    for (const std::string& s : o.sets) {
+      size_t eq = s.find('=');
+      std::string why;
+      if (eq == std::string::npos) {
+        failure = "--set " + s + ": expected NAME=VALUE";
+      } else if (!ApplySet(f, s.substr(0, eq), s.substr(eq + 1), why)) {
+        failure = "--set " + s + ": " + why;
+      }
+      if (!failure.empty()) return;
+    }
+    for (const std::string& name : o.presses)
+      if (!ApplyPress(f, name)) {
+        failure = "--press " + name + ": the window " + f.ClassName() + " has no button or menu item " + name;
+        return;
+      }
+  };
+  p.OnFormShown = remember;
+  p.Answer = [&](vcl::Form& f) {
+    if (!IsMessageBox(f)) {
+      remember(f);
+      if (f.ClassName() == "TDialogFm") {
+        if (o.value) TypeInto(*NumericEditOf(f), ui::FormatGeneral(*o.value));
+      } else {
+        act(f);
+      }
+      if (!f.IsModal() || f.ModalResult() != vcl::mrNone || !f.Visible()) return true;
+      snapshots[&f] = DescribeForm(f);
+    }
+    if (o.cancel || !failure.empty())
+      headless::ClickCloseBox(f);
+    else
+      AnswerOk(f);
+    return true;
+  };
+  // A snapshot survives the window, so the state a modal window was confirmed in is printed.
+  p.OnModalEnding = [&](vcl::Form& f) {
+    if (!IsMessageBox(f) && !snapshots.count(&f)) snapshots[&f] = DescribeForm(f);
+  };
+
+  bool ok = entry::RunStarter(*id);
+  // Windows that stay open after the call (the measuring tools' windows) are used now.
+  for (vcl::Form* f : vcl::AllForms())
+    if (f->Visible() && !f->IsModal() && std::find(order.begin(), order.end(), f) != order.end()) {
+      act(*f);
+      vcl::EventLoop::Instance().ProcessMessages();
+    }
+  auto& alive = vcl::AllForms();
+  for (vcl::Form* f : order)
+    if (std::find(alive.begin(), alive.end(), f) != alive.end() && f->Visible()) snapshots[f] = DescribeForm(*f);
+  std::vector<Json> windows;
+  for (vcl::Form* f : order)
+    if (snapshots.count(f)) windows.push_back(snapshots[f]);
+  Json run = DescribeRun(windows, p.Messages);
+
+  // Windows still open go with the session.
+  for (vcl::Form* f : std::vector<vcl::Form*>(alive.begin(), alive.end())) delete f;
+  vcl::EventLoop::Instance().Reset();
+  platform::SetCurrent(nullptr);
+
+  if (!failure.empty()) {
+    err << "ralo: " << failure << "\n";
+    return 2;
+  }
+  out << (o.json ? run.Dump() + "\n" : RenderText(run));
+  if (!ok) {
+    err << "ralo: the tool failed; the reason is in " << p.MapPath("c:\\Ralo\\log.txt") << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace cli

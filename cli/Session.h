@@ -1,0 +1,44 @@
+// One run of the CLI: the headless platform on the root folder, the tool started through the
+// same dispatch as the export, modal windows answered from the options, the output printed.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vcl {
+class Form;
+}
+
+namespace cli {
+
+struct Options {
+  std::string root;
+  std::string doc;
+  std::string select = "all";
+  std::vector<std::string> sets;
+  std::vector<std::string> presses;
+  std::optional<double> value;
+  bool cancel = false;
+  std::string saveAs;
+  std::string out;
+  bool json = false;
+  std::string decimal;
+  std::string tool;
+};
+
+// The function identifier of a tool name or number; nullopt for an unknown tool.
+std::optional<int> ToolId(const std::string& tool);
+// The folder that stands for "c:\Ralo\" when --root is not given.
+std::string DefaultRoot();
+// Types VALUE into the named component of the window as a user would. False when the window has
+// no such component or it cannot take the value; `error` says why.
+bool ApplySet(vcl::Form& form, const std::string& name, const std::string& value, std::string& error);
+// Clicks the named button or menu item of the window. False when the window has none.
+bool ApplyPress(vcl::Form& form, const std::string& name);
+
+// Runs the whole command; returns the exit code (0 done, 2 bad arguments, 1 other failure).
+int Run(const Options& o, std::ostream& out, std::ostream& err);
+
+}  // namespace cli

@@ -1,0 +1,40 @@
+// ralo: runs any tool of the library on a document without the editor, on the headless platform,
+// and prints the windows and messages the tool showed.
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "Session.h"
+
+int main(int argc, char** argv) {
+  cli::Options o;
+  CLI::App app{"ralo: measuring and editing tools for sign makers and print shops, run on an SVG document",
+               "ralo"};
+  app.add_option("--root", o.root, "folder that stands for c:\\Ralo\\ (settings, language files, log)");
+  app.add_option("--doc", o.doc, "SVG document to open as the active document");
+  app.add_option("--select", o.select, "top-level items to select: all, none or ID,ID,...")->default_str("all");
+  app.add_option("--set", o.sets, "NAME=VALUE typed into a component of the tool's window")->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--press", o.presses, "click a button or menu item by name, in order")->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--value", o.value, "number typed into the one-value input dialog");
+  app.add_flag("--cancel", o.cancel, "answer modal dialogs with Cancel instead of OK");
+  app.add_option("--save-as", o.saveAs, "file name the save dialog answers");
+  app.add_option("--out", o.out, "write the document to this SVG file afterwards");
+  app.add_flag("--json", o.json, "print one JSON object instead of text tables");
+  app.add_option("--decimal", o.decimal, "the locale's decimal separator (default .)");
+  app.add_option("tool", o.tool,
+                 "length | area | cost | strips | grid | cropmarks | boundbox | align | setsize | replace | "
+                 "about | collect, or a numeric function identifier")
+      ->required();
+  app.failure_message([](const CLI::App*, const CLI::Error& e) { return "ralo: " + std::string(e.what()) + "\n"; });
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "ralo: " << e.what() << " (see ralo --help)\n";
+    return 2;
+  }
+  return cli::Run(o, std::cout, std::cerr);
+}
