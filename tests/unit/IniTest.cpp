@@ -64,6 +64,13 @@ TEST_F(IniTest, MissingFileReadsEmptyAndAWriteCreatesIt) {
   EXPECT_EQ(files, 1);
 }
 
+TEST_F(IniTest, ARewrittenFileIsReadAfreshEvenWithTheSameSize) {
+  WriteFile("t.ini", "[S]\r\nK=aaaa\r\n");
+  EXPECT_EQ(Read("S", "K"), "aaaa");
+  WriteFile("t.ini", "[S]\r\nK=bbbb\r\n");
+  EXPECT_EQ(Read("S", "K"), "bbbb");
+}
+
 TEST_F(IniTest, EraseSectionKeepsTheOthersInOrder) {
   WriteFile("t.ini", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n[C]\r\nz=3\r\n");
   auto ini = platform->OpenIni("c:\\Ralo\\t.ini");
@@ -95,6 +102,7 @@ TEST_F(IniTest, ReadsUtf16AndUtf8WithByteOrderMarksAndKeepsTheEncodingOnWrite) {
 TEST_F(IniTest, AWriteThatCannotLandReportsFailureAndLeavesNothingBehind) {
   auto missing = platform->OpenIni("c:\\Ralo\\no\\such\\t.ini");
   EXPECT_FALSE(missing->WriteString("S", "K", "v"));
+  EXPECT_EQ(missing->ReadString("S", "K", "default"), "default");  // not read back as if written
   EXPECT_FALSE(Exists("no"));
   // The target is a folder: the rename fails and the temporary file is removed.
   std::filesystem::create_directories(root / "t.ini" / "inner");

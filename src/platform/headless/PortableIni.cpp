@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string_view>
 #include <sstream>
 
 #include <unistd.h>
@@ -51,65 +53,99 @@ std::string CleanUtf8(const std::string& s) {
 
 PortableIni::PortableIni(std::string hostPath) : path_(std::move(hostPath)) { Load(); }
 
+namespace {
+
+// Parsed files by path, with the size and hash of the bytes they were parsed from.
+struct CacheEntry {
+  size_t size;
+  size_t hash;
+  std::shared_ptr<const void> parsed;
+};
+
+std::map<std::string, CacheEntry>& Cache() {
+  static std::map<std::string, CacheEntry> cache;
+  return cache;
+}
+
+size_t HashOf(const std::string& bytes) { return std::hash<std::string_view>{}(bytes); }
+
+}  // namespace
+
 void PortableIni::Load() {
-  lines_.clear();
   std::string bytes;
+  bool exists = false;
   try {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path_, ec)) {
       std::ifstream in(path_, std::ios::binary);
       bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      exists = static_cast<bool>(in) || in.eof();
     }
   } catch (...) {
     bytes.clear();  // an unreadable file reads as empty
+    exists = false;
   }
+  const size_t hash = HashOf(bytes);
+  if (exists) {
+    auto it = Cache().find(path_);
+    if (it != Cache().end() && it->second.size == bytes.size() && it->second.hash == hash) {
+      data_ = std::static_pointer_cast<const Parsed>(it->second.parsed);
+      return;
+    }
+  }
+  auto parsed = std::make_shared<Parsed>();
   std::string text;
   auto u8 = [](unsigned char c) { return static_cast<char>(c); };
   if (bytes.size() >= 2 && bytes[0] == u8(0xFF) && bytes[1] == u8(0xFE)) {
-    encoding_ = Encoding::Utf16LE;
+    parsed->encoding = Encoding::Utf16LE;
     std::u16string w;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
       w.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     text = ui::ToUtf8(w);
   } else if (bytes.size() >= 2 && bytes[0] == u8(0xFE) && bytes[1] == u8(0xFF)) {
-    encoding_ = Encoding::Utf16BE;
+    parsed->encoding = Encoding::Utf16BE;
     std::u16string w;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
       w.push_back(static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) |
                                         static_cast<unsigned char>(bytes[i + 1])));
     text = ui::ToUtf8(w);
   } else if (bytes.size() >= 3 && bytes[0] == u8(0xEF) && bytes[1] == u8(0xBB) && bytes[2] == u8(0xBF)) {
-    encoding_ = Encoding::Utf8Bom;
+    parsed->encoding = Encoding::Utf8Bom;
     text = bytes.substr(3);
   } else {
-    encoding_ = Encoding::Utf8;
-    text = std::move(bytes);
+    parsed->encoding = Encoding::Utf8;
+    text = bytes;
   }
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
-      if (i < text.size() || start < i) lines_.push_back(text.substr(start, i - start));
+      if (i < text.size() || start < i) parsed->lines.push_back(text.substr(start, i - start));
       if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       start = i + 1;
     }
   }
-  Index();
+  Index(*parsed);
+  data_ = parsed;
+  if (exists) {
+    if (Cache().size() > 16) Cache().clear();
+    Cache()[path_] = {bytes.size(), hash, data_};
+  }
 }
 
-void PortableIni::Index() {
-  sections_.clear();
-  firstSection_.clear();
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const std::string& l = lines_[i];
+void PortableIni::Index(Parsed& p) {
+  p.sections.clear();
+  p.firstSection.clear();
+  for (size_t i = 0; i < p.lines.size(); ++i) {
+    const std::string& l = p.lines[i];
     size_t first = l.find_first_not_of(" \t");
     if (first == std::string::npos || l[first] != '[') continue;
-    if (!sections_.empty()) sections_.back().end = i;
+    if (!p.sections.empty()) p.sections.back().end = i;
     std::string t = TrimSpaces(l);
     size_t close = t.find(']');
     std::string name = TrimSpaces(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-    firstSection_.emplace(Lower(name), sections_.size());
-    sections_.push_back({CleanUtf8(name), i, lines_.size()});
+    p.firstSection.emplace(Lower(name), p.sections.size());
+    p.sections.push_back({CleanUtf8(name), i, p.lines.size()});
   }
 }
 
@@ -129,13 +165,13 @@ bool PortableIni::ParseKeyLine(const std::string& line, KeyLine& out) {
 
 size_t PortableIni::FindKey(const Section& s, const std::string& key, KeyLine& out) const {
   for (size_t i = s.line + 1; i < s.end; ++i)
-    if (ParseKeyLine(lines_[i], out) && ui::EqualsNoCase(out.key, key)) return i;
+    if (ParseKeyLine(data_->lines[i], out) && ui::EqualsNoCase(out.key, key)) return i;
   return std::string::npos;
 }
 
 const PortableIni::Section* PortableIni::FindSection(const std::string& name) const {
-  auto it = firstSection_.find(Lower(name));
-  return it == firstSection_.end() ? nullptr : &sections_[it->second];
+  auto it = data_->firstSection.find(Lower(name));
+  return it == data_->firstSection.end() ? nullptr : &data_->sections[it->second];
 }
 
 std::string PortableIni::ReadString(const std::string& section, const std::string& key,
@@ -148,8 +184,8 @@ std::string PortableIni::ReadString(const std::string& section, const std::strin
 
 std::vector<std::string> PortableIni::ReadSections() {
   std::vector<std::string> out;
-  out.reserve(sections_.size());
-  for (auto& s : sections_) out.push_back(s.name);
+  out.reserve(data_->sections.size());
+  for (auto& s : data_->sections) out.push_back(s.name);
   return out;
 }
 
@@ -158,28 +194,42 @@ std::vector<std::string> PortableIni::ReadSectionKeys(const std::string& section
   KeyLine k;
   if (const Section* s = FindSection(section))
     for (size_t i = s->line + 1; i < s->end; ++i)
-      if (ParseKeyLine(lines_[i], k)) out.push_back(CleanUtf8(k.key));
+      if (ParseKeyLine(data_->lines[i], k)) out.push_back(CleanUtf8(k.key));
   return out;
+}
+
+PortableIni::Parsed& PortableIni::Mutable() {
+  // Always a copy: the parsed file may be shared, and a failed write must leave it as it was.
+  own_ = std::make_shared<Parsed>(*data_);
+  data_ = own_;
+  return *own_;
 }
 
 bool PortableIni::WriteString(const std::string& section, const std::string& key,
                               const std::string& value) {
   const Section* s = FindSection(section);
   KeyLine k;
-  if (!s) {
-    lines_.push_back("[" + section + "]");
-    lines_.push_back(key + "=" + value);
-  } else if (size_t at = FindKey(*s, key, k); at != std::string::npos) {
-    lines_[at] = k.key + "=" + value;  // the key keeps its spelling, the value is replaced
-  } else {
+  size_t at = s ? FindKey(*s, key, k) : std::string::npos;
+  size_t last = 0;
+  if (s && at == std::string::npos) {
     // After the section's last non-empty line.
-    size_t last = s->line;
+    last = s->line;
     for (size_t i = s->line + 1; i < s->end; ++i)
-      if (!TrimSpaces(lines_[i]).empty()) last = i;
-    lines_.insert(lines_.begin() + static_cast<long>(last + 1), key + "=" + value);
+      if (!TrimSpaces(data_->lines[i]).empty()) last = i;
   }
-  Index();
-  return Save();
+  Parsed& p = Mutable();
+  if (!s) {
+    p.lines.push_back("[" + section + "]");
+    p.lines.push_back(key + "=" + value);
+  } else if (at != std::string::npos) {
+    p.lines[at] = k.key + "=" + value;  // the key keeps its spelling, the value is replaced
+  } else {
+    p.lines.insert(p.lines.begin() + static_cast<long>(last + 1), key + "=" + value);
+  }
+  Index(p);
+  if (Save()) return true;
+  Load();  // what could not be written is not there to read
+  return false;
 }
 
 bool PortableIni::EraseSection(const std::string& section) {
@@ -187,24 +237,27 @@ bool PortableIni::EraseSection(const std::string& section) {
   if (!s) return true;
   size_t from = s->line;
   size_t to = s->end;
-  lines_.erase(lines_.begin() + static_cast<long>(from), lines_.begin() + static_cast<long>(to));
-  Index();
-  return Save();
+  Parsed& p = Mutable();
+  p.lines.erase(p.lines.begin() + static_cast<long>(from), p.lines.begin() + static_cast<long>(to));
+  Index(p);
+  if (Save()) return true;
+  Load();  // what could not be written is not there to read
+  return false;
 }
 
 bool PortableIni::Save() {
   std::string text;
-  for (auto& l : lines_) text += l + "\r\n";
+  for (auto& l : data_->lines) text += l + "\r\n";
   std::string bytes;
-  switch (encoding_) {
+  switch (data_->encoding) {
     case Encoding::Utf8: bytes = text; break;
     case Encoding::Utf8Bom: bytes = "\xEF\xBB\xBF" + text; break;
     case Encoding::Utf16LE:
     case Encoding::Utf16BE: {
-      bytes = encoding_ == Encoding::Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
+      bytes = data_->encoding == Encoding::Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
       for (char16_t c : ui::ToUtf16(text)) {
         char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
-        if (encoding_ == Encoding::Utf16LE) { bytes += lo; bytes += hi; }
+        if (data_->encoding == Encoding::Utf16LE) { bytes += lo; bytes += hi; }
         else { bytes += hi; bytes += lo; }
       }
       break;
@@ -226,8 +279,10 @@ bool PortableIni::Save() {
   std::filesystem::rename(tmp, path_, ec);
   if (ec) {
     std::remove(tmp.c_str());
+    Cache().erase(path_);
     return false;
   }
+  Cache()[path_] = {bytes.size(), HashOf(bytes), data_};
   return true;
 }
 

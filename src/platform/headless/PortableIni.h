@@ -5,6 +5,7 @@
 // A write replaces the file atomically (a temporary file renamed over it).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,20 +37,28 @@ class PortableIni : public platform::IniFile {
     std::string key;
     std::string value;
   };
+  // The parsed file. Opening the same unchanged file again (same size and modification time)
+  // shares it, so reading many keys through many opens parses a large file once.
+  struct Parsed {
+    Encoding encoding = Encoding::Utf8;
+    std::vector<std::string> lines;
+    std::vector<Section> sections;
+    std::unordered_map<std::string, size_t> firstSection;  // lower-cased name -> section
+  };
 
   void Load();
-  void Index();
+  static void Index(Parsed& p);
   bool Save();
   const Section* FindSection(const std::string& name) const;
   static bool ParseKeyLine(const std::string& line, KeyLine& out);
   // The first line of the section holding the key, or npos.
   size_t FindKey(const Section& s, const std::string& key, KeyLine& out) const;
+  // The parsed file for writing: a private copy when it is shared.
+  Parsed& Mutable();
 
   std::string path_;
-  Encoding encoding_ = Encoding::Utf8;
-  std::vector<std::string> lines_;
-  std::vector<Section> sections_;
-  std::unordered_map<std::string, size_t> firstSection_;  // lower-cased name -> section
+  std::shared_ptr<const Parsed> data_;
+  std::shared_ptr<Parsed> own_;
 };
 
 }  // namespace headless
