@@ -213,7 +213,8 @@ void TRaloNumericEdit::DoExit() {
     if (FValueType != vtFloat) return;
     double shown = ParseOrThrow(Text());
     if (shown != FValue * FKoef) {
-      FValue = shown / FKoef;
+      // Rounding to the shown digits may step past a limit; the value stays inside them.
+      FValue = CheckValue(shown / FKoef);
       if (OnChange) OnChange(*this);
     }
   });
