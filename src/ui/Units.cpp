@@ -1,0 +1,137 @@
+#include "ui/Units.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/Platform.h"
+#include "ui/RaloNumericEdit.h"
+#include "ui/Text.h"
+#include "ui/vcl/Form.h"
+
+namespace ui {
+
+namespace {
+
+// Truncation toward zero to `decimals` digits; the power of ten is computed in single precision.
+double Truncate(double x, int decimals) {
+  if (decimals < 0) return x;
+  float f = 1.0f;
+  for (int i = 0; i < decimals; ++i) f *= 10.0f;
+  return std::trunc(x * f) / f;
+}
+
+// Controls whose children the walks enter: a window of the program and four container classes.
+bool IsWalkedContainer(const vcl::Control& c) {
+  const std::string& cls = c.ClassName();
+  if (dynamic_cast<const vcl::Form*>(&c) && c.ParentClassName() == "TForm") return true;
+  return cls == "TPanel" || cls == "TGroupBox" || cls == "TPageControl" || cls == "TTabSheet";
+}
+
+}  // namespace
+
+double LengthToUnits(double value, int unit, int decimals) {
+  double x = value;
+  if (unit == 1) x = value / 1000;
+  if (unit == 2) x = value / 25.4;
+  return Truncate(x, decimals);
+}
+
+double UnitsToLength(double value, int unit) {
+  if (unit == 1) return value * 1000;
+  if (unit == 2) return value * 25.4;
+  return value;
+}
+
+double AreaToUnits(double value, int unit, int decimals) {
+  double x = value;
+  if (unit == 1) x = value / 1000000;
+  else if (unit == 2) x = value / 645.16;
+  else if (unit == 3) x = value / 10000;
+  return Truncate(x, decimals);
+}
+
+void SetEditUnits(vcl::Control& control, int unit, int decimals) {
+  if (IsWalkedContainer(control))
+    for (int i = 0; i < control.ChildCount(); ++i) SetEditUnits(*control.Child(i), unit, decimals);
+  if (control.ClassName() != "TRaloNumericEdit") return;
+  auto* edit = dynamic_cast<TRaloNumericEdit*>(&control);
+  if (!edit || !edit->EnableConvert()) return;
+  uint8_t d = static_cast<uint8_t>(decimals);
+  if (unit == 0 || unit == 4)
+    edit->SetDecimal(d);
+  else if (unit == 1)
+    edit->SetDecimal(static_cast<uint8_t>(d + 3));
+  else
+    edit->SetDecimal(static_cast<uint8_t>(d + 2));
+  edit->SetConvertTo(static_cast<TRaloConvertType>(static_cast<uint8_t>(unit)));
+  edit->Repaint();
+}
+
+void CreateFolderPath(const std::string& path) {
+  auto& p = platform::Current();
+  size_t start = (!path.empty() && path[0] == '\\') ? 1 : 0;
+  std::string current = path.substr(0, start);
+  while (start < path.size()) {
+    size_t sep = path.find('\\', start);
+    std::string part = path.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
+    if (part.empty()) break;  // a trailing "\" adds nothing
+    current += part;
+    if (!p.DirectoryExists(current)) p.CreateDirectory(current);
+    if (sep == std::string::npos) break;
+    current += '\\';
+    start = sep + 1;
+  }
+}
+
+void PersistControls(vcl::Control& window, const std::string& iniPath, const std::string& section,
+                     bool withCombos, int direction) {
+  auto& p = platform::Current();
+  size_t cut = iniPath.find_last_of("\\:");
+  std::string folder = cut == std::string::npos ? std::string() : iniPath.substr(0, cut + 1);
+  if (!folder.empty() && !p.DirectoryExists(folder)) CreateFolderPath(folder);
+  auto ini = p.OpenIni(iniPath);
+  PersistControl(window, *ini, section, direction == 0, withCombos);
+}
+
+void PersistControl(vcl::Control& control, platform::IniFile& ini, const std::string& section, bool restore,
+                    bool withCombos) {
+  if (IsWalkedContainer(control))
+    for (int i = 0; i < control.ChildCount(); ++i) PersistControl(*control.Child(i), ini, section, restore, withCombos);
+  const std::string& cls = control.ClassName();
+  const std::string& key = control.Name;
+  if (cls == "TEdit") {
+    if (restore)
+      control.SetText(ini.ReadString(section, key, control.Text()));
+    else
+      ini.WriteString(section, key, control.Text());
+  } else if (cls == "TRaloNumericEdit") {
+    auto* edit = dynamic_cast<TRaloNumericEdit*>(&control);
+    if (!edit) return;
+    if (restore) {
+      auto v = ParseFloat(Trim(ini.ReadString(section, key, "")));
+      edit->SetValue(v ? *v : edit->Value());
+    } else {
+      ini.WriteString(section, key, FormatGeneral(edit->Value()));
+    }
+  } else if (cls == "TCheckBox" || cls == "TRadioButton") {
+    auto* box = dynamic_cast<vcl::CheckBox*>(&control);
+    if (!box) return;
+    if (restore) {
+      auto v = ParseInt(Trim(ini.ReadString(section, key, "")));
+      box->SetChecked(v ? *v != 0 : box->Checked());
+    } else {
+      ini.WriteString(section, key, box->Checked() ? "1" : "0");
+    }
+  } else if (cls == "TComboBox" || cls == "TComboBoxEx" || cls == "TColorBox") {
+    auto* combo = dynamic_cast<vcl::ComboBox*>(&control);
+    if (!combo || !withCombos || control.Tag <= -2147483647) return;
+    if (restore) {
+      auto v = ParseInt(Trim(ini.ReadString(section, key, "")));
+      if (!combo->SetItemIndex(v ? *v : combo->ItemIndex())) combo->SetItemIndex(combo->Items().empty() ? -1 : 0);
+    } else {
+      ini.WriteString(section, key, std::to_string(combo->ItemIndex()));
+    }
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,33 @@
+// Unit conversion of results, switching a window's numeric edits to a display unit, and the
+// saved settings of a window's controls in its INI file.
+#pragma once
+
+#include <string>
+
+namespace platform {
+class IniFile;
+}
+namespace vcl {
+class Control;
+}
+
+namespace ui {
+
+// Unit codes: 0 millimetre, 1 metre, 2 inch, 3 square decimetre (areas only; no length change).
+double LengthToUnits(double value, int unit, int decimals);
+double UnitsToLength(double value, int unit);
+double AreaToUnits(double value, int unit, int decimals);
+
+// Switches every numeric edit with EnableConvert inside the control to the unit: metres get
+// three and inches two more decimals than millimetres.
+void SetEditUnits(vcl::Control& control, int unit, int decimals);
+
+// Restores (direction 0) or saves (direction 1) the values of the window's controls.
+void PersistControls(vcl::Control& window, const std::string& iniPath, const std::string& section,
+                     bool withCombos, int direction);
+void PersistControl(vcl::Control& control, platform::IniFile& ini, const std::string& section, bool restore,
+                    bool withCombos);
+// Makes sure that every folder of the path exists; failures are not reported.
+void CreateFolderPath(const std::string& path);
+
+}  // namespace ui
