@@ -1,0 +1,87 @@
+#include "illustrator/Automation.h"
+
+#include <cmath>
+#include <limits>
+
+namespace illustrator {
+
+namespace {
+ApplicationFactory* factory = nullptr;
+
+[[noreturn]] void Mismatch(const char* to) { throw AutomationError("value", std::string("cannot be read as ") + to); }
+}  // namespace
+
+void SetApplicationFactory(ApplicationFactory* f) { factory = f; }
+ApplicationFactory* GetApplicationFactory() { return factory; }
+
+Variant::Variant(ObjectRef o) : type_(Type::Object), object_(std::move(o)) {}
+Variant::Variant(std::vector<Variant> a)
+    : type_(Type::Array), array_(std::make_shared<std::vector<Variant>>(std::move(a))) {}
+
+bool Variant::AsBool() const {
+  switch (type_) {
+    case Type::Bool:
+    case Type::Int: return int_ != 0;
+    case Type::Double: return double_ != 0;
+    default: Mismatch("a Boolean");
+  }
+}
+
+int32_t Variant::AsInt() const {
+  switch (type_) {
+    case Type::Bool: return int_ ? -1 : 0;
+    case Type::Int: return static_cast<int32_t>(int_);
+    case Type::Double:
+      if (!std::isfinite(double_) || std::fabs(double_) > 2147483647.0) Mismatch("an integer");
+      return static_cast<int32_t>(std::nearbyint(double_));
+    default: Mismatch("an integer");
+  }
+}
+
+double Variant::AsDouble() const {
+  switch (type_) {
+    case Type::Bool: return int_ ? -1.0 : 0.0;
+    case Type::Int: return static_cast<double>(int_);
+    case Type::Double: return double_;
+    default: Mismatch("a number");
+  }
+}
+
+std::string Variant::AsString() const {
+  switch (type_) {
+    case Type::String: return string_;
+    case Type::Int: return std::to_string(int_);
+    case Type::Empty: return {};
+    default: Mismatch("a text");
+  }
+}
+
+ObjectRef Variant::AsObject() const {
+  if (type_ != Type::Object || !object_) Mismatch("an object");
+  return object_;
+}
+
+const std::vector<Variant>& Variant::AsArray() const {
+  if (type_ != Type::Array) Mismatch("an array");
+  return *array_;
+}
+
+void Variant::AsPoint(double& x, double& y) const {
+  const auto& a = AsArray();
+  if (a.size() < 2) Mismatch("a point");
+  x = a[0].AsDouble();
+  y = a[1].AsDouble();
+}
+
+std::string Member::Label() const {
+  if (byName || !name.empty()) return name;
+  if (id == 0) return "default member";
+  std::string s;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    char c = static_cast<char>((static_cast<uint32_t>(id) >> shift) & 0xFF);
+    s += (c >= 32 && c < 127) ? c : '?';
+  }
+  return s;
+}
+
+}  // namespace illustrator

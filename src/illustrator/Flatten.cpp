@@ -1,0 +1,191 @@
+#include "illustrator/Flatten.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace illustrator {
+
+namespace {
+
+// Millimetres to integer units, truncated toward zero. Coordinates that are not finite or do
+// not fit 32 bits are held at the nearest representable value, so nothing downstream hangs.
+int32_t ToInt(double mm) {
+  double v = mm * 10000;
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(std::trunc(v));
+}
+
+FlatBuffer& SharedBuffer() {
+  static FlatBuffer buffer;
+  return buffer;
+}
+
+void FlattenSubPath(TSbpData& s, FlatBuffer& buf, int32_t maxLevel, double tolerance) {
+  const auto& n = s.BezierINT;
+  buf.FlatVertexCount = 0;
+  if (!n.empty()) {
+    buf.Append(n[0].X, n[0].Y, true, 0);
+    for (size_t k = 0; k + 1 < n.size(); ++k) {
+      const auto& a = n[k];
+      const auto& b = n[k + 1];
+      bool straight = a.prx == a.X && a.pry == a.Y && b.plx == b.X && b.ply == b.Y;
+      if (!straight)
+        SubdivideBezier(buf, a.X, a.Y, a.prx, a.pry, b.plx, b.ply, b.X, b.Y, 0, maxLevel, tolerance);
+      buf.Append(b.X, b.Y, true, static_cast<int32_t>(k + 1));
+    }
+  }
+  s.NodeCount = buf.FlatVertexCount;
+  s.Node.assign(static_cast<size_t>(s.NodeCount), {});
+  s.BoundBox = TBoundRect::Empty();
+  for (int32_t i = 0; i < s.NodeCount; ++i) {
+    const TPoint& p = buf.FlatVertices[static_cast<size_t>(i)];
+    TNodeData& d = s.Node[static_cast<size_t>(i)];
+    d.X = p.X / 10000.0;
+    d.Y = p.Y / 10000.0;
+    d.Key = p.b;
+    d.ParentIndex = p.ParentIndex;
+    s.BoundBox.Add(d.X, d.Y);
+  }
+}
+
+bool Overlap(const TBoundRect& k, const TBoundRect& j) {
+  return k.Right >= j.Left && j.Right >= k.Left && k.Top >= j.Bottom && j.Top >= k.Bottom;
+}
+
+}  // namespace
+
+TShapeData ShapeData;
+
+void TBoundRect::Add(const TBoundRect& r) {
+  Left = std::min(Left, r.Left);
+  Right = std::max(Right, r.Right);
+  Bottom = std::min(Bottom, r.Bottom);
+  Top = std::max(Top, r.Top);
+}
+
+void TBoundRect::Add(double x, double y) {
+  Left = std::min(Left, x);
+  Right = std::max(Right, x);
+  Bottom = std::min(Bottom, y);
+  Top = std::max(Top, y);
+}
+
+void FlatBuffer::Append(int32_t x, int32_t y, bool b, int32_t parent) {
+  int32_t c = FlatVertexCount + 1;
+  if (static_cast<int64_t>(FlatVertices.size()) < static_cast<int64_t>(c) + 2)
+    FlatVertices.resize(static_cast<size_t>(c) + 1000);
+  FlatVertices[static_cast<size_t>(FlatVertexCount)] = {x, y, b, parent};
+  FlatVertexCount = c;
+}
+
+void SubdivideBezier(FlatBuffer& buf, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3,
+                     int64_t x4, int64_t y4, int level, int32_t maxLevel, double tolerance) {
+  // Midpoints by integer halving, truncated toward zero; 64 bits keep the sums exact.
+  const int64_t x12 = (x1 + x2) / 2, y12 = (y1 + y2) / 2;
+  const int64_t x23 = (x2 + x3) / 2, y23 = (y2 + y3) / 2;
+  const int64_t x34 = (x3 + x4) / 2, y34 = (y3 + y4) / 2;
+  const int64_t x123 = (x12 + x23) / 2, y123 = (y12 + y23) / 2;
+  const int64_t x234 = (x23 + x34) / 2, y234 = (y23 + y34) / 2;
+  const int64_t x1234 = (x123 + x234) / 2, y1234 = (y123 + y234) / 2;
+  auto emit = [&] { buf.Append(static_cast<int32_t>(x1234), static_cast<int32_t>(y1234), false, -1); };
+
+  if (level > maxLevel) {
+    if (maxLevel > 0) emit();
+    return;
+  }
+  if (level != 0) {
+    const double dx = (x4 - x1) / 10000.0, dy = (y4 - y1) / 10000.0;
+    const double d2 = std::fabs((x2 / 10000.0 - x4 / 10000.0) * dy - (y2 / 10000.0 - y4 / 10000.0) * dx);
+    const double d3 = std::fabs((x3 / 10000.0 - x4 / 10000.0) * dy - (y3 / 10000.0 - y4 / 10000.0) * dx);
+    const double eps = 1e-20;
+    const double K = tolerance * (dx * dx + dy * dy);
+    if (d2 > eps && d3 > eps) {
+      if ((d2 + d3) * (d2 + d3) <= K) {
+        emit();
+        return;
+      }
+    } else if (d2 > eps && d2 * d2 <= K) {
+      emit();
+      return;
+    } else if (d3 > eps && d3 * d3 <= K) {
+      emit();
+      return;
+    } else if (d2 < eps && d3 < eps) {
+      if (level > 5) return;
+      const double mx = x1234 - (x1 + x4) / 2.0, my = y1234 - (y1 + y4) / 2.0;
+      if (mx * mx + my * my <= tolerance) {
+        emit();
+        return;
+      }
+    }
+  }
+  SubdivideBezier(buf, x1, y1, x12, y12, x123, y123, x1234, y1234, level + 1, maxLevel, tolerance);
+  SubdivideBezier(buf, x1234, y1234, x234, y234, x34, y34, x4, y4, level + 1, maxLevel, tolerance);
+}
+
+int CrossingCount(double px, double py, const TSbpData& k) {
+  int count = 0;
+  for (int32_t l = 0; l + 1 < k.NodeCount; ++l) {
+    const double x1 = k.Node[static_cast<size_t>(l)].X, x2 = k.Node[static_cast<size_t>(l) + 1].X;
+    double y1 = k.Node[static_cast<size_t>(l)].Y, y2 = k.Node[static_cast<size_t>(l) + 1].Y;
+    // A vertex exactly at the ray's height is nudged up, so it is counted once.
+    if (py == std::max(y1, y2)) {
+      if (y1 > y2) y1 += 0.0001; else y2 += 0.0001;
+    }
+    if (py == std::min(y1, y2)) {
+      if (y2 > y1) y1 += 0.0001; else y2 += 0.0001;
+    }
+    if (!(std::min(y1, y2) < py && py < std::max(y1, y2))) continue;
+    if (px > std::max(x1, x2)) {
+      ++count;
+    } else if (std::min(x1, x2) <= px && px <= std::max(x1, x2) &&
+               px > ((x2 - x1) * py + (x1 * y2 - x2 * y1)) / (y2 - y1)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+void MarkOutsides(TOneShapeData& shape) {
+  auto& sbp = shape.Sbp;
+  for (size_t j = 0; j < sbp.size(); ++j) {
+    sbp[j].IsOutside = true;
+    if (!sbp[j].Closed || sbp[j].NodeCount == 0) continue;
+    const double px = sbp[j].Node[0].X, py = sbp[j].Node[0].Y;
+    for (size_t k = 0; k < sbp.size(); ++k) {
+      if (k == j || !sbp[k].Closed || !Overlap(sbp[k].BoundBox, sbp[j].BoundBox)) continue;
+      if (CrossingCount(px, py, sbp[k]) % 2 == 1) sbp[j].IsOutside = !sbp[j].IsOutside;
+    }
+  }
+}
+
+void FlattenShapes(TShapeData& data, int32_t maxLevel, double tolerance) {
+  FlatBuffer& buf = SharedBuffer();
+  for (auto& shape : data.Shape)
+    for (auto& s : shape.Sbp) {
+      s.BezierINTCount = s.BezierCount;
+      s.BezierINT.assign(static_cast<size_t>(std::max(0, s.BezierCount)), {});
+      for (size_t i = 0; i < s.BezierINT.size() && i < s.Bezier.size(); ++i) {
+        const auto& b = s.Bezier[i];
+        s.BezierINT[i] = {ToInt(b.X), ToInt(b.Y), ToInt(b.plx), ToInt(b.ply), ToInt(b.prx), ToInt(b.pry), b.Type_};
+      }
+      FlattenSubPath(s, buf, maxLevel, tolerance);
+    }
+  data.BoundBox = TBoundRect::Empty();
+  for (auto& shape : data.Shape) {
+    shape.BoundBox = TBoundRect::Empty();
+    shape.Length = 0;
+    for (auto& s : shape.Sbp) {
+      shape.BoundBox.Add(s.BoundBox);
+      data.BoundBox.Add(s.BoundBox);
+      shape.Length += s.Length;
+    }
+  }
+  for (auto& shape : data.Shape) MarkOutsides(shape);
+}
+
+void FlattenShapes(int32_t maxLevel, double tolerance) { FlattenShapes(ShapeData, maxLevel, tolerance); }
+
+}  // namespace illustrator
