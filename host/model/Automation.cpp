@@ -1,0 +1,407 @@
+#include "Automation.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "illustrator/Members.h"
+
+namespace host {
+
+using illustrator::AutomationError;
+using illustrator::InvokeKind;
+using illustrator::Member;
+using illustrator::ObjectRef;
+using illustrator::Variant;
+namespace id = illustrator::dispid;
+
+namespace {
+
+const Variant& Arg(const std::vector<Variant>& args, size_t i, const std::string& label) {
+  if (i >= args.size()) throw AutomationError(label, "argument missing");
+  return args[i];
+}
+
+// The base of every object: counts the call, applies injected faults, then dispatches.
+class Object : public illustrator::AutoObject {
+ public:
+  explicit Object(Editor& e) : editor_(e) {}
+  Variant Invoke(const Member& m, InvokeKind kind, const std::vector<Variant>& args) override {
+    const std::string label = m.Label();
+    if (editor_.faults.Enter(label)) throw AutomationError(label, "injected failure");
+    return Dispatch(m, label, kind, args);
+  }
+
+ protected:
+  virtual Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind,
+                           const std::vector<Variant>& args) = 0;
+  [[noreturn]] static void Lacks(const std::string& label) { throw AutomationError(label, "the object has no such member"); }
+  Document& Doc() {
+    if (!editor_.document) throw AutomationError("document", "no document is open");
+    return *editor_.document;
+  }
+  Editor& editor_;
+};
+
+Variant MakeItem(Editor& e, const ItemPtr& item);
+
+class ColorObject : public Object {
+ public:
+  ColorObject(Editor& e, Color c, std::function<void(const Color&)> store)
+      : Object(e), color_(c), store_(std::move(store)) {}
+  Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind, const std::vector<Variant>& args) override {
+    static const char* rgb[] = {"Red", "Green", "Blue"};
+    static const char* cmyk[] = {"Cyan", "Magenta", "Yellow", "Black"};
+    double* channel = nullptr;
+    if (color_.kind == Color::Kind::RGB) {
+      const illustrator::DispId ids[] = {id::Red, id::Green, id::Blue};
+      for (int i = 0; i < 3; ++i)
+        if ((m.byName && m.name == rgb[i]) || (!m.byName && m.id == ids[i])) channel = &(&color_.c1)[i];
+    } else if (color_.kind == Color::Kind::CMYK) {
+      for (int i = 0; i < 4; ++i)
+        if (m.byName && m.name == cmyk[i]) channel = &(&color_.c1)[i];
+    } else if (color_.kind == Color::Kind::Gray && m.byName && m.name == "Gray") {
+      channel = &color_.c1;
+    }
+    if (!channel) Lacks(label);
+    if (kind == InvokeKind::Put) {
+      *channel = Arg(args, 0, label).AsDouble();
+      if (store_) store_(color_);
+      return {};
+    }
+    return *channel;
+  }
+  const Color& Value() const { return color_; }
+
+ private:
+  Color color_;
+  std::function<void(const Color&)> store_;
+};
+
+class PointObject : public Object {
+ public:
+  PointObject(Editor& e, ItemPtr path, size_t index) : Object(e), path_(std::move(path)), index_(index) {}
+  Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind, const std::vector<Variant>& args) override {
+    if (index_ >= path_->points.size()) throw AutomationError(label, "the point is gone");
+    PathPoint& p = path_->points[index_];
+    auto pair = [&](double& x, double& y) -> Variant {
+      if (kind == InvokeKind::Put) {
+        Arg(args, 0, label).AsPoint(x, y);
+        return {};
+      }
+      return Variant::Point(x, y);
+    };
+    if (!m.byName) Lacks(label);
+    if (m.name == "Anchor") {
+      if (kind == InvokeKind::Put) {
+        double x, y;
+        Arg(args, 0, label).AsPoint(x, y);
+        p.ax = x, p.ay = y;
+        return {};
+      }
+      return Variant::Point(p.ax, p.ay);
+    }
+    if (m.name == "LeftDirection") return pair(p.lx, p.ly);
+    if (m.name == "RightDirection") return pair(p.rx, p.ry);
+    if (m.name == "PointType") {
+      if (kind == InvokeKind::Put) return p.pointType = Arg(args, 0, label).AsInt(), Variant();
+      return p.pointType;
+    }
+    if (m.name == "Selected") {
+      if (kind == InvokeKind::Put) return p.selected = Arg(args, 0, label).AsInt(), Variant();
+      return p.selected;
+    }
+    Lacks(label);
+  }
+
+ private:
+  ItemPtr path_;
+  size_t index_;
+};
+
+// A 1-based collection: count, Item(i) and the indexed default member.
+class CollectionObject : public Object {
+ public:
+  using Items = std::function<size_t()>;
+  using At = std::function<Variant(size_t)>;
+  using Extra = std::function<bool(const Member&, const std::string&, InvokeKind, const std::vector<Variant>&, Variant&)>;
+  CollectionObject(Editor& e, Items count, At at, Extra extra = {})
+      : Object(e), count_(std::move(count)), at_(std::move(at)), extra_(std::move(extra)) {}
+  Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind, const std::vector<Variant>& args) override {
+    if (m.byName && (m.name == "count" || m.name == "Count") && kind != InvokeKind::Put)
+      return static_cast<int32_t>(count_());
+    if ((m.byName && m.name == "Item") || (!m.byName && m.id == id::Default && !args.empty())) {
+      int32_t i = Arg(args, 0, label).AsInt();
+      if (i < 1 || static_cast<size_t>(i) > count_()) throw AutomationError(label, "index out of range");
+      return at_(static_cast<size_t>(i - 1));
+    }
+    Variant result;
+    if (extra_ && extra_(m, label, kind, args, result)) return result;
+    Lacks(label);
+  }
+
+ private:
+  Items count_;
+  At at_;
+  Extra extra_;
+};
+
+Variant PointsCollection(Editor& e, const ItemPtr& path) {
+  return Variant(ObjectRef(std::make_shared<CollectionObject>(
+      e, [path] { return path->points.size(); },
+      [&e, path](size_t i) { return Variant(ObjectRef(std::make_shared<PointObject>(e, path, i))); },
+      [&e, path](const Member& m, const std::string&, InvokeKind, const std::vector<Variant>&, Variant& out) {
+        if (!(m.byName && m.name == "Add")) return false;
+        path->points.push_back(path->points.empty() ? PathPoint{} : path->points.back());
+        out = Variant(ObjectRef(std::make_shared<PointObject>(e, path, path->points.size() - 1)));
+        return true;
+      })));
+}
+
+// Children of a group or compound path, or the items of a layer.
+Variant ItemsCollection(Editor& e, std::vector<ItemPtr>* list, Item* parent, int onlyType, bool canAdd) {
+  auto filtered = [list, onlyType] {
+    std::vector<ItemPtr> out;
+    for (auto& it : *list)
+      if (onlyType == 0 || it->type == onlyType) out.push_back(it);
+    return out;
+  };
+  return Variant(ObjectRef(std::make_shared<CollectionObject>(
+      e, [filtered] { return filtered().size(); }, [&e, filtered](size_t i) { return MakeItem(e, filtered()[i]); },
+      [&e, list, parent, onlyType, canAdd](const Member& m, const std::string& label, InvokeKind,
+                                           const std::vector<Variant>& args, Variant& out) {
+        const bool add = (m.byName && m.name == "Add") || (!m.byName && (m.id == id::AddPath || m.id == id::AddCompoundPath));
+        const bool rect = (!m.byName && m.id == id::Rectangle) || (m.byName && m.name == "Rectangle");
+        const bool ellipse = m.byName && m.name == "Ellipse";
+        if (!canAdd || !(add || rect || ellipse)) return false;
+        ItemPtr item;
+        if (add) {
+          item = onlyType == kCompoundPath ? Item::Container(kCompoundPath, {}) : Item::Path({}, false);
+        } else {
+          const double top = Arg(args, 0, label).AsDouble(), left = Arg(args, 1, label).AsDouble();
+          const double w = Arg(args, 2, label).AsDouble(), h = Arg(args, 3, label).AsDouble();
+          const bool reversed = args.size() > 4 && args[4].AsBool();
+          std::vector<PathPoint> pts;
+          if (rect) {
+            pts = {PathPoint::Corner(left, top), PathPoint::Corner(left + w, top), PathPoint::Corner(left + w, top - h),
+                   PathPoint::Corner(left, top - h)};
+          } else {
+            const double rx = w / 2, ry = h / 2, cx = left + rx, cy = top - ry, k = 0.5522847498307936;
+            pts = {{cx, cy + ry, cx - k * rx, cy + ry, cx + k * rx, cy + ry, 1, 0},
+                   {cx + rx, cy, cx + rx, cy + k * ry, cx + rx, cy - k * ry, 1, 0},
+                   {cx, cy - ry, cx + k * rx, cy - ry, cx - k * rx, cy - ry, 1, 0},
+                   {cx - rx, cy, cx - rx, cy - k * ry, cx - rx, cy + k * ry, 1, 0}};
+          }
+          if (reversed) std::reverse(pts.begin(), pts.end());
+          item = Item::Path(pts, true);
+        }
+        item->parent = parent;
+        list->push_back(item);
+        out = MakeItem(e, item);
+        return true;
+      })));
+}
+
+class ItemObject : public Object {
+ public:
+  ItemObject(Editor& e, ItemPtr item) : Object(e), item_(std::move(item)) {}
+  const ItemPtr& Ref() const { return item_; }
+
+  Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind, const std::vector<Variant>& args) override {
+    if (!m.byName) Lacks(label);
+    Item& it = *item_;
+    const std::string& n = m.name;
+    const bool put = kind == InvokeKind::Put;
+    if (n == "PageItemType" && !put) return it.type;
+    if (n == "Name") {
+      if (put) return it.name = Arg(args, 0, label).AsString(), Variant();
+      return it.name;
+    }
+    if (n == "Position" || n == "Width" || n == "Height") {
+      Bounds b{};
+      if (!ItemBounds(it, b)) b = {0, 0, 0, 0};
+      if (n == "Position") {
+        if (!put) return Variant::Point(b.left, b.top);
+        double x, y;
+        Arg(args, 0, label).AsPoint(x, y);
+        TranslateItem(it, x - b.left, y - b.top);
+        return {};
+      }
+      const double size = n == "Width" ? b.right - b.left : b.top - b.bottom;
+      if (!put) return size;
+      const double want = Arg(args, 0, label).AsDouble();
+      if (size == 0) return {};
+      if (n == "Width")
+        ScaleItem(it, want / size, 1, b.left, b.top);
+      else
+        ScaleItem(it, 1, want / size, b.left, b.top);
+      return {};
+    }
+    if (n == "ZOrderPosition" && !put) return ZOrder();
+    if (n == "Delete" && kind == InvokeKind::Method) {
+      Doc().Remove(item_.get());
+      return {};
+    }
+    if (n == "Duplicate" && kind == InvokeKind::Method) return Duplicate(args, label);
+    if (it.type == kGroup && n == "PageItems" && !put) return ItemsCollection(editor_, &it.children, &it, 0, false);
+    if (it.type == kCompoundPath && n == "PathItems" && !put)
+      return ItemsCollection(editor_, &it.children, &it, kPath, true);
+    if (n == "Filled" || n == "Stroked") {
+      bool& flag = n == "Filled" ? it.filled : it.stroked;
+      if (put) return flag = Arg(args, 0, label).AsBool(), Variant();
+      return flag;
+    }
+    if (n == "FillColor" || n == "StrokeColor") {
+      Color& c = n == "FillColor" ? it.fill : it.stroke;
+      if (put) {
+        auto obj = std::dynamic_pointer_cast<ColorObject>(Arg(args, 0, label).AsObject());
+        if (!obj) throw AutomationError(label, "not a colour");
+        c = obj->Value();
+        return {};
+      }
+      ItemPtr keep = item_;
+      bool fill = n == "FillColor";
+      return Variant(ObjectRef(std::make_shared<ColorObject>(editor_, c, [keep, fill](const Color& v) {
+        (fill ? keep->fill : keep->stroke) = v;
+      })));
+    }
+    if (n == "StrokeWidth") {
+      if (put) return it.strokeWidth = Arg(args, 0, label).AsDouble(), Variant();
+      return it.strokeWidth;
+    }
+    if (it.type == kPath) {
+      if (n == "Length" && !put) return PathLength(it);
+      if (n == "Closed") {
+        if (put) return it.closed = Arg(args, 0, label).AsBool(), Variant();
+        return it.closed;
+      }
+      if (n == "Evenodd") {
+        if (put) return it.evenodd = Arg(args, 0, label).AsBool(), Variant();
+        return it.evenodd;
+      }
+      if (n == "PathPoints" && !put) return PointsCollection(editor_, item_);
+      if (n == "SetEntirePath" && kind == InvokeKind::Method) {
+        std::vector<PathPoint> pts;
+        for (const Variant& v : Arg(args, 0, label).AsArray()) {
+          double x, y;
+          v.AsPoint(x, y);
+          pts.push_back(PathPoint::Corner(x, y));
+        }
+        it.points = std::move(pts);
+        return {};
+      }
+    }
+    Lacks(label);
+  }
+
+ private:
+  int ZOrder() {
+    if (!editor_.document) return 0;
+    for (auto& layer : editor_.document->layers)
+      for (size_t i = 0; i < layer.items.size(); ++i)
+        if (layer.items[i] == item_) return static_cast<int>(i + 1);
+    return 0;
+  }
+  Variant Duplicate(const std::vector<Variant>&, const std::string&) {
+    Document& d = Doc();
+    ItemPtr copy = item_->Clone();
+    // The copy lands in the active layer, above everything, independent of the original.
+    d.layers[static_cast<size_t>(d.activeLayer)].items.push_back(copy);
+    return MakeItem(editor_, copy);
+  }
+  ItemPtr item_;
+};
+
+Variant MakeItem(Editor& e, const ItemPtr& item) { return Variant(ObjectRef(std::make_shared<ItemObject>(e, item))); }
+
+class LayerObject : public Object {
+ public:
+  LayerObject(Editor& e, size_t index) : Object(e), index_(index) {}
+  Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind, const std::vector<Variant>&) override {
+    Layer& layer = Doc().layers.at(index_);
+    if (kind != InvokeKind::Put) {
+      if ((!m.byName && m.id == id::PathItems) || (m.byName && m.name == "PathItems"))
+        return ItemsCollection(editor_, &layer.items, nullptr, kPath, true);
+      if ((!m.byName && m.id == id::CompoundPathItems) || (m.byName && m.name == "CompoundPathItems"))
+        return ItemsCollection(editor_, &layer.items, nullptr, kCompoundPath, true);
+      if (m.byName && m.name == "PageItems") return ItemsCollection(editor_, &layer.items, nullptr, 0, false);
+      if (m.byName && m.name == "Name") return layer.name;
+    }
+    Lacks(label);
+  }
+
+ private:
+  size_t index_;
+};
+
+class ArtboardObject : public Object {
+ public:
+  ArtboardObject(Editor& e, size_t index) : Object(e), index_(index) {}
+  Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind, const std::vector<Variant>&) override {
+    if (!m.byName && m.id == id::ArtboardRect && kind != InvokeKind::Put) {
+      const auto& a = Doc().artboards.at(index_);
+      return Variant(std::vector<Variant>{a.left, a.top, a.right, a.bottom});
+    }
+    Lacks(label);
+  }
+
+ private:
+  size_t index_;
+};
+
+class DocumentObject : public Object {
+ public:
+  using Object::Object;
+  Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind, const std::vector<Variant>&) override {
+    Document& d = Doc();
+    if (m.byName || kind == InvokeKind::Put) Lacks(label);
+    switch (m.id) {
+      case id::Selection: {
+        if (d.selection.empty()) return {};
+        std::vector<Variant> items;
+        for (auto& it : d.selection) items.push_back(MakeItem(editor_, it));
+        return Variant(std::move(items));
+      }
+      case id::FullName: return d.fullName;
+      case id::Artboards: {
+        Editor& e = editor_;
+        return Variant(ObjectRef(std::make_shared<CollectionObject>(
+            e, [&e] { return e.document ? e.document->artboards.size() : 0; },
+            [&e](size_t i) { return Variant(ObjectRef(std::make_shared<ArtboardObject>(e, i))); },
+            [&e](const Member& mm, const std::string&, InvokeKind, const std::vector<Variant>&, Variant& out) {
+              if (mm.byName || mm.id != id::ActiveArtboardIndex || !e.document) return false;
+              out = e.document->activeArtboard;
+              return true;
+            })));
+      }
+      case id::ActiveLayer:
+        return Variant(ObjectRef(std::make_shared<LayerObject>(editor_, static_cast<size_t>(d.activeLayer))));
+      case id::PositionBuffer: return Variant::Point(0, 0);
+      default: Lacks(label);
+    }
+  }
+};
+
+class ApplicationObject : public Object {
+ public:
+  using Object::Object;
+  Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind, const std::vector<Variant>&) override {
+    if (!m.byName && m.id == id::ActiveDocument && kind != InvokeKind::Put) {
+      if (!editor_.document) throw AutomationError(label, "no document is open");
+      return Variant(ObjectRef(std::make_shared<DocumentObject>(editor_)));
+    }
+    if (!m.byName && m.id == id::Redraw) return {};
+    Lacks(label);
+  }
+};
+
+}  // namespace
+
+ObjectRef MakeApplication(Editor& editor) { return std::make_shared<ApplicationObject>(editor); }
+
+ObjectRef EditorFactory::CreateApplication() {
+  ++Creations;
+  if (FailCreation) return nullptr;
+  return MakeApplication(editor_);
+}
+
+}  // namespace host

@@ -1,0 +1,233 @@
+#include "Document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace host {
+
+Item::~Item() {
+  std::vector<ItemPtr> pending = std::move(children);
+  while (!pending.empty()) {
+    ItemPtr p = std::move(pending.back());
+    pending.pop_back();
+    if (p.use_count() == 1) {
+      for (auto& c : p->children) pending.push_back(std::move(c));
+      p->children.clear();
+    }
+  }
+}
+
+ItemPtr Item::Path(std::vector<PathPoint> pts, bool closed) {
+  auto p = std::make_shared<Item>();
+  p->type = kPath;
+  p->points = std::move(pts);
+  p->closed = closed;
+  return p;
+}
+
+ItemPtr Item::Container(int type, std::vector<ItemPtr> children) {
+  auto c = std::make_shared<Item>();
+  c->type = type;
+  c->children = std::move(children);
+  for (auto& ch : c->children) ch->parent = c.get();
+  return c;
+}
+
+ItemPtr Item::Other(int type, double left, double top, double width, double height) {
+  auto o = std::make_shared<Item>();
+  o->type = type;
+  o->left = left;
+  o->top = top;
+  o->width = width;
+  o->height = height;
+  return o;
+}
+
+ItemPtr Item::Clone() const {
+  // Copies the tree without recursion, so deep nesting cannot exhaust the stack.
+  auto root = std::make_shared<Item>(*this);
+  root->parent = nullptr;
+  std::vector<Item*> todo = {root.get()};
+  while (!todo.empty()) {
+    Item* it = todo.back();
+    todo.pop_back();
+    for (auto& ch : it->children) {
+      ch = std::make_shared<Item>(*ch);
+      ch->parent = it;
+      todo.push_back(ch.get());
+    }
+  }
+  return root;
+}
+
+namespace {
+
+// Visits every path and other item of a tree, without recursion.
+void ForEachLeaf(const Item& root, const std::function<void(const Item&)>& f) {
+  std::vector<const Item*> todo = {&root};
+  while (!todo.empty()) {
+    const Item* it = todo.back();
+    todo.pop_back();
+    if (it->type == kGroup || it->type == kCompoundPath) {
+      for (auto& ch : it->children) todo.push_back(ch.get());
+    } else {
+      f(*it);
+    }
+  }
+}
+
+void ForEachLeafMut(Item& root, const std::function<void(Item&)>& f) {
+  std::vector<Item*> todo = {&root};
+  while (!todo.empty()) {
+    Item* it = todo.back();
+    todo.pop_back();
+    if (it->type == kGroup || it->type == kCompoundPath) {
+      for (auto& ch : it->children) todo.push_back(ch.get());
+    } else {
+      f(*it);
+    }
+  }
+}
+
+struct Cubic {
+  double x0, y0, x1, y1, x2, y2, x3, y3;
+};
+
+template <typename F>
+void ForEachSegment(const Item& p, F&& f) {
+  const size_t n = p.points.size();
+  if (n == 0) return;
+  const size_t segments = p.closed ? n : n - 1;
+  for (size_t i = 0; i < segments; ++i) {
+    const PathPoint& a = p.points[i];
+    const PathPoint& b = p.points[(i + 1) % n];
+    f(Cubic{a.ax, a.ay, a.rx, a.ry, b.lx, b.ly, b.ax, b.ay});
+  }
+}
+
+double Eval(double p0, double p1, double p2, double p3, double t) {
+  double m = 1 - t;
+  return m * m * m * p0 + 3 * m * m * t * p1 + 3 * m * t * t * p2 + t * t * t * p3;
+}
+
+// Parameters in (0, 1) where the cubic's derivative in one coordinate is zero.
+void Extremes(double p0, double p1, double p2, double p3, std::vector<double>& ts) {
+  const double a = -p0 + 3 * p1 - 3 * p2 + p3, b = 2 * (p0 - 2 * p1 + p2), c = p1 - p0;
+  auto add = [&](double t) {
+    if (t > 0 && t < 1) ts.push_back(t);
+  };
+  if (std::fabs(a) < 1e-12) {
+    if (std::fabs(b) > 1e-12) add(-c / b);
+    return;
+  }
+  const double d = b * b - 4 * a * c;
+  if (d < 0) return;
+  const double s = std::sqrt(d);
+  add((-b + s) / (2 * a));
+  add((-b - s) / (2 * a));
+}
+
+double Speed(const Cubic& c, double t) {
+  const double m = 1 - t;
+  const double dx = 3 * (m * m * (c.x1 - c.x0) + 2 * m * t * (c.x2 - c.x1) + t * t * (c.x3 - c.x2));
+  const double dy = 3 * (m * m * (c.y1 - c.y0) + 2 * m * t * (c.y2 - c.y1) + t * t * (c.y3 - c.y2));
+  return std::hypot(dx, dy);
+}
+
+// Five-point Gauss-Legendre on [a, b].
+double Gauss(const Cubic& c, double a, double b) {
+  static const double x[5] = {0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640, 0.9061798459386640};
+  static const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
+                              0.2369268850561891};
+  const double h = (b - a) / 2, m = (a + b) / 2;
+  double s = 0;
+  for (int i = 0; i < 5; ++i) s += w[i] * Speed(c, m + h * x[i]);
+  return s * h;
+}
+
+double AdaptiveLength(const Cubic& c, double a, double b, double whole, int depth) {
+  const double m = (a + b) / 2;
+  const double left = Gauss(c, a, m), right = Gauss(c, m, b);
+  if (depth >= 18 || std::fabs(left + right - whole) <= 1e-12 * std::max(1.0, whole))
+    return left + right;
+  return AdaptiveLength(c, a, m, left, depth + 1) + AdaptiveLength(c, m, b, right, depth + 1);
+}
+
+}  // namespace
+
+bool ItemBounds(const Item& item, Bounds& out) {
+  double l = HUGE_VAL, r = -HUGE_VAL, b = HUGE_VAL, t = -HUGE_VAL;
+  auto add = [&](double x, double y) {
+    l = std::min(l, x), r = std::max(r, x), b = std::min(b, y), t = std::max(t, y);
+  };
+  ForEachLeaf(item, [&](const Item& it) {
+    if (it.type != kPath) {
+      add(it.left, it.top);
+      add(it.left + it.width, it.top - it.height);
+      return;
+    }
+    for (const auto& p : it.points) add(p.ax, p.ay);
+    ForEachSegment(it, [&](const Cubic& c) {
+      std::vector<double> ts;
+      Extremes(c.x0, c.x1, c.x2, c.x3, ts);
+      Extremes(c.y0, c.y1, c.y2, c.y3, ts);
+      for (double tt : ts) add(Eval(c.x0, c.x1, c.x2, c.x3, tt), Eval(c.y0, c.y1, c.y2, c.y3, tt));
+    });
+  });
+  if (l > r) return false;
+  out = {l, t, r, b};
+  return true;
+}
+
+void TranslateItem(Item& item, double dx, double dy) {
+  ForEachLeafMut(item, [&](Item& it) {
+    it.left += dx;
+    it.top += dy;
+    for (auto& p : it.points) {
+      p.ax += dx, p.lx += dx, p.rx += dx;
+      p.ay += dy, p.ly += dy, p.ry += dy;
+    }
+  });
+}
+
+void ScaleItem(Item& item, double sx, double sy, double ox, double oy) {
+  ForEachLeafMut(item, [&](Item& it) {
+    it.left = ox + (it.left - ox) * sx;
+    it.top = oy + (it.top - oy) * sy;
+    it.width *= std::fabs(sx);
+    it.height *= std::fabs(sy);
+    for (auto& p : it.points) {
+      for (double* x : {&p.ax, &p.lx, &p.rx}) *x = ox + (*x - ox) * sx;
+      for (double* y : {&p.ay, &p.ly, &p.ry}) *y = oy + (*y - oy) * sy;
+    }
+  });
+}
+
+double PathLength(const Item& path) {
+  double total = 0;
+  ForEachSegment(path, [&](const Cubic& c) { total += AdaptiveLength(c, 0, 1, Gauss(c, 0, 1), 0); });
+  return total;
+}
+
+void Document::Remove(const Item* item) {
+  selection.erase(std::remove_if(selection.begin(), selection.end(), [&](const ItemPtr& p) { return p.get() == item; }),
+                  selection.end());
+  if (item->parent) {
+    auto& ch = item->parent->children;
+    ch.erase(std::remove_if(ch.begin(), ch.end(), [&](const ItemPtr& p) { return p.get() == item; }), ch.end());
+    return;
+  }
+  for (auto& layer : layers)
+    layer.items.erase(std::remove_if(layer.items.begin(), layer.items.end(),
+                                     [&](const ItemPtr& p) { return p.get() == item; }),
+                      layer.items.end());
+}
+
+bool Faults::Enter(const std::string& member) {
+  ++calls[member];
+  ++total;
+  return (failAtCall > 0 && total == failAtCall) || failMembers.count(member) > 0;
+}
+
+}  // namespace host

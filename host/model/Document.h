@@ -1,0 +1,120 @@
+// The simulated editor's document model: what the library reads and writes through automation,
+// in points with y up, as the real editor keeps it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Color {
+  enum class Kind { None, RGB, CMYK, Gray, Spot };
+  Kind kind = Kind::None;
+  double c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // red green blue, or cyan magenta yellow black, or grey
+  static Color Rgb(double r, double g, double b) { return {Kind::RGB, r, g, b, 0}; }
+  static Color Cmyk(double c, double m, double y, double k) { return {Kind::CMYK, c, m, y, k}; }
+  static Color Gray(double g) { return {Kind::Gray, g, 0, 0, 0}; }
+  bool operator==(const Color&) const = default;
+};
+
+struct PathPoint {
+  double ax = 0, ay = 0;  // anchor
+  double lx = 0, ly = 0;  // left direction
+  double rx = 0, ry = 0;  // right direction
+  int pointType = 2;      // corner
+  int selected = 0;
+  static PathPoint Corner(double x, double y) { return {x, y, x, y, x, y, 2, 0}; }
+};
+
+// Page item type codes as the editor numbers them.
+enum ItemType : int {
+  kCompoundPath = 1, kGraph = 2, kGroup = 3, kMesh = 4, kPath = 5, kPlaced = 6, kPluginItem = 7,
+  kRaster = 8, kSymbol = 9, kText = 10, kLegacyText = 11, kNonNative = 12
+};
+
+struct Item;
+using ItemPtr = std::shared_ptr<Item>;
+
+struct Item {
+  int type = kPath;
+  std::string name;
+  // paths
+  std::vector<PathPoint> points;
+  bool closed = false;
+  bool evenodd = false;
+  // paint
+  bool filled = true;
+  bool stroked = true;
+  Color fill = Color::Rgb(255, 255, 255);
+  Color stroke = Color::Rgb(0, 0, 0);
+  double strokeWidth = 1;
+  // groups and compound paths
+  std::vector<ItemPtr> children;
+  Item* parent = nullptr;
+  // items that are neither paths nor containers keep their bounds
+  double left = 0, top = 0, width = 0, height = 0;
+
+  Item() = default;
+  Item(const Item&) = default;
+  Item& operator=(const Item&) = default;
+  // Frees the tree without recursion, so deep nesting cannot exhaust the stack.
+  ~Item();
+
+  static ItemPtr Path(std::vector<PathPoint> pts, bool closed);
+  static ItemPtr Container(int type, std::vector<ItemPtr> children);
+  static ItemPtr Other(int type, double left, double top, double width, double height);
+  ItemPtr Clone() const;
+};
+
+struct Bounds {
+  double left, top, right, bottom;  // y up: top > bottom
+};
+
+// The geometric bounds of an item (the exact extremes of its curves).
+bool ItemBounds(const Item& item, Bounds& out);
+// Moves an item and everything in it.
+void TranslateItem(Item& item, double dx, double dy);
+// Scales an item about (ox, oy).
+void ScaleItem(Item& item, double sx, double sy, double ox, double oy);
+// The exact arc length of a path (adaptive quadrature on every cubic segment).
+double PathLength(const Item& path);
+
+struct Layer {
+  std::string name;
+  std::vector<ItemPtr> items;  // in document order, bottom first
+};
+
+struct Document {
+  std::string fullName;
+  struct Artboard {
+    double left, top, right, bottom;
+  };
+  std::vector<Artboard> artboards = {{0, 841.89, 595.28, 0}};  // A4 in points
+  int activeArtboard = 0;
+  std::vector<Layer> layers = {Layer{"Layer 1", {}}};
+  int activeLayer = 0;
+  std::vector<ItemPtr> selection;  // top-level selected items, in selection order
+
+  // Removes an item wherever it is, and from the selection.
+  void Remove(const Item* item);
+};
+
+// Call counting and fault injection, shared by every object of one editor.
+struct Faults {
+  std::map<std::string, int> calls;  // per member label
+  int total = 0;
+  int failAtCall = 0;                 // fail the n-th call (1-based); 0: never
+  std::set<std::string> failMembers;  // fail every call of these members
+  // Counts the call; true when it must fail.
+  bool Enter(const std::string& member);
+};
+
+struct Editor {
+  std::unique_ptr<Document> document;  // the active document, or none
+  Faults faults;
+};
+
+}  // namespace host

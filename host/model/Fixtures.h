@@ -1,0 +1,21 @@
+// Documents of known shapes, shared by the native tests and the tests over COM under Wine, so
+// both sides collect the same geometry.
+#pragma once
+
+#include "Document.h"
+
+namespace host::fixtures {
+
+// A closed square path with its top-left corner at (x, y) in points, y up.
+ItemPtr Square(double x, double y, double size, const std::string& name = {});
+// A document holding the items, all selected in the given order.
+std::unique_ptr<Document> Selected(std::vector<ItemPtr> items);
+
+std::unique_ptr<Document> SquareWithHole();       // a compound path: 100 x 100 with a 20 x 20 hole
+std::unique_ptr<Document> RedAndBlueGroup();      // a group of a red-filled and a blue-filled path
+std::unique_ptr<Document> CmykFill();             // a path filled with C 100 M 0 Y 0 K 0
+std::unique_ptr<Document> OnePointPath();         // an open path of one point
+std::unique_ptr<Document> OtherItem();            // a text item (type 10)
+std::unique_ptr<Document> MixedSelection();       // a path, a group with a compound path, a text
+
+}  // namespace host::fixtures

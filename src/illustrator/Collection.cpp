@@ -1,0 +1,288 @@
+#include "illustrator/Collection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "illustrator/Members.h"
+#include "illustrator/Session.h"
+#include "ui/LanguageTables.h"
+#include "ui/RaloDialogs.h"
+
+namespace illustrator {
+
+bool CollectLengths = false;
+bool CollectGeometry = false;
+std::function<void(int)> CollectProgress;
+
+namespace {
+
+constexpr double k = kMmPerPoint;
+
+TOneShapeData& CurrentShape() { return ShapeData.Shape.back(); }
+
+TSbpData& AppendSubPath(TOneShapeData& shape) {
+  shape.Sbp.emplace_back();
+  shape.SbpCount = static_cast<int32_t>(shape.Sbp.size());
+  return shape.Sbp.back();
+}
+
+void ReadPoint(AutoObject& points, int32_t index, TBezierNodeData& node) {
+  ObjectRef q = points.Call("Item", {Variant(index)}).AsObject();
+  q->Get("Anchor").AsPoint(node.X, node.Y);
+  q->Get("LeftDirection").AsPoint(node.plx, node.ply);
+  q->Get("RightDirection").AsPoint(node.prx, node.pry);
+  node.X *= k, node.Y *= k, node.plx *= k, node.ply *= k, node.prx *= k, node.pry *= k;
+  node.Type_ = q->Get("PointType").AsInt();
+  node.Selected = q->Get("Selected").AsInt();
+}
+
+// Steps 3 and 4 of reading a path: its length and its nodes into the sub-path.
+void ReadPathInto(const ObjectRef& p, TSbpData& s) {
+  if (CollectLengths) s.Length = p->Get("Length").AsDouble() * k;
+  if (!CollectGeometry) return;
+  s.Closed = p->Get("Closed").AsBool();
+  s.Evenodd = p->Get("Evenodd").AsBool();
+  s.IsCurve = true;
+  s.OriginalPath = Variant(p);
+  ObjectRef points = p->Get("PathPoints").AsObject();
+  const int32_t n = std::max(0, points->Get("count").AsInt());
+  s.BezierCount = s.Closed ? n + 1 : n;
+  s.Bezier.assign(static_cast<size_t>(s.BezierCount), {});
+  for (int32_t j = 0; j < n; ++j) ReadPoint(*points, j + 1, s.Bezier[static_cast<size_t>(j)]);
+  if (s.Closed && n > 0) s.Bezier.back() = s.Bezier.front();
+}
+
+void ReadPath(const ObjectRef& p) {
+  TOneShapeData& shape = CurrentShape();
+  shape.Color = ItemColor(*p);
+  ReadPathInto(p, AppendSubPath(shape));
+}
+
+void ReadCompoundPath(const ObjectRef& c) {
+  ObjectRef paths = c->Get("PathItems").AsObject();
+  const int32_t m = paths->Get("count").AsInt();
+  for (int32_t i = 1; i <= m; ++i) {
+    ObjectRef p = paths->Call("Item", {Variant(i)}).AsObject();
+    if (i == 1) CurrentShape().Color = ItemColor(*p);
+    ReadPathInto(p, AppendSubPath(CurrentShape()));
+  }
+}
+
+void ReadOtherItem(const ObjectRef& o) {
+  ShapeData.NotCurves += 1;
+  TSbpData& s = AppendSubPath(CurrentShape());
+  if (CollectLengths) s.Length = 0;
+  if (!CollectGeometry) return;
+  double x, y;
+  o->Get("Position").AsPoint(x, y);
+  const double L = x * k, R = L + o->Get("Width").AsDouble() * k;
+  const double T = y * k, B = T - o->Get("Height").AsDouble() * k;
+  s.Closed = true;
+  s.Evenodd = false;
+  s.IsCurve = false;
+  s.IsOutside = true;
+  s.BezierCount = 5;
+  const std::pair<double, double> corners[5] = {{L, B}, {R, B}, {R, T}, {L, T}, {L, B}};
+  for (auto [cx, cy] : corners) s.Bezier.push_back({cx, cy, cx, cy, cx, cy, 0, 0});
+}
+
+// Reads one page item into the current shape. Groups are walked with an explicit stack, in the
+// order a recursion would take, so that any depth of nesting is read without exhausting the stack.
+void ReadPageItem(const ObjectRef& top) {
+  struct Frame {
+    ObjectRef items;
+    int32_t next;
+    int32_t count;
+  };
+  std::vector<Frame> groups;
+  ObjectRef item = top;
+  for (;;) {
+    if (item) {
+      switch (item->Get("PageItemType").AsInt()) {
+        case 1: ReadCompoundPath(item); break;
+        case 5: ReadPath(item); break;
+        case 3: {
+          ObjectRef items = item->Get("PageItems").AsObject();
+          groups.push_back({items, 1, items->Get("count").AsInt()});
+          break;
+        }
+        case 2: case 4: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
+          ReadOtherItem(item);
+          break;
+        default: break;
+      }
+      item.reset();
+    }
+    while (!groups.empty() && groups.back().next > groups.back().count) groups.pop_back();
+    if (groups.empty()) return;
+    Frame& f = groups.back();
+    item = f.items->Call("Item", {Variant(f.next++)}).AsObject();
+  }
+}
+
+void ReadItemBounds(AutoObject& item, TOneShapeData& shape) {
+  double x, y;
+  item.Get("Position").AsPoint(x, y);
+  const double L = x * k, R = L + item.Get("Width").AsDouble() * k;
+  const double T = y * k, B = T - item.Get("Height").AsDouble() * k;
+  shape.BoundBox = {L, R, B, T};
+  ShapeData.BoundBox.Add(shape.BoundBox);
+}
+
+// One source of a colour: the RGB or the CMYK reading of a colour object.
+bool ReadRgb(AutoObject& color, double& r, double& g, double& b) {
+  r = color.Get("Red").AsDouble();
+  g = color.Get("Green").AsDouble();
+  b = color.Get("Blue").AsDouble();
+  return true;
+}
+
+void ReadCmyk(AutoObject& color, double& r, double& g, double& b) {
+  const double c = color.Get("Cyan").AsDouble() / 100, m = color.Get("Magenta").AsDouble() / 100;
+  const double y = color.Get("Yellow").AsDouble() / 100, kk = color.Get("Black").AsDouble() / 100;
+  r = (1 - (c * (1 - kk) + kk)) * 255;
+  g = (1 - (m * (1 - kk) + kk)) * 255;
+  b = (1 - (y * (1 - kk) + kk)) * 255;
+}
+
+void BuildControlPolygon(TSbpData& s) {
+  const int32_t N = s.BezierCount;
+  if (N < 1 || static_cast<int32_t>(s.Bezier.size()) < N) return;
+  s.BezierORDERED.clear();
+  s.BezierORDERED.reserve(static_cast<size_t>(3 * N - 2));
+  auto point = [&](double x, double y) {
+    TBezierNodeData p;
+    p.X = x;
+    p.Y = y;
+    s.BezierORDERED.push_back(p);
+  };
+  for (int32_t l = 0; l < N; ++l) {
+    const auto& n = s.Bezier[static_cast<size_t>(l)];
+    if (l > 0) point(n.plx, n.ply);
+    point(n.X, n.Y);
+    if (l < N - 1) point(n.prx, n.pry);
+  }
+  s.BezierORDEREDCount = 3 * N - 2;
+  s.SegmentCount = s.BezierORDEREDCount / 3;
+  s.Segment.assign(static_cast<size_t>(s.SegmentCount), {});
+  for (int32_t i = 0; i < s.SegmentCount; ++i) {
+    const auto& st = s.BezierORDERED[static_cast<size_t>(3 * i)];
+    const auto& c1 = s.BezierORDERED[static_cast<size_t>(3 * i + 1)];
+    const auto& c2 = s.BezierORDERED[static_cast<size_t>(3 * i + 2)];
+    const auto& en = s.BezierORDERED[static_cast<size_t>(3 * i + 3)];
+    TSegmentData& seg = s.Segment[static_cast<size_t>(i)];
+    seg = {st.X, st.Y, en.X, en.Y, c1.X, c1.Y, c2.X, c2.Y, 0};
+    if (c1.X == st.X && c1.Y == st.Y && c2.X == en.X && c2.Y == en.Y) {
+      const double mx = (st.X + en.X) / 2, my = (st.Y + en.Y) / 2;
+      seg.StartingControlPointX = seg.EndingControlPointX = mx;
+      seg.StartingControlPointY = seg.EndingControlPointY = my;
+    }
+  }
+}
+
+}  // namespace
+
+TColor ItemColor(AutoObject& item) {
+  double r = 0, g = 0, b = 0;
+  bool found = false;
+  const char* sources[2][2] = {{"Filled", "FillColor"}, {"Stroked", "StrokeColor"}};
+  for (auto& src : sources) {
+    for (int cmyk = 0; cmyk < 2 && !found; ++cmyk) {
+      try {
+        if (!item.Get(src[0]).AsBool()) break;
+        ObjectRef color = item.Get(src[1]).AsObject();
+        if (cmyk)
+          ReadCmyk(*color, r, g, b);
+        else
+          ReadRgb(*color, r, g, b);
+        found = true;
+      } catch (const std::exception&) {
+        // this source fails: the next one is tried
+      }
+    }
+    if (found) break;
+  }
+  if (!found) return 0;
+  r = std::min(r, 255.0);
+  g = std::min(g, 255.0);
+  b = std::min(b, 255.0);
+  const double sum = r + g * 256 + b * 65536;
+  if (!std::isfinite(sum)) return 0;
+  return static_cast<TColor>(static_cast<int64_t>(std::trunc(sum)));
+}
+
+void CollectFromDocument() {
+  ShapeData.count = 0;
+  ShapeData.Shape.clear();
+  ShapeData.NotCurves = 0;
+  TSessionInfo info;
+  CheckSession(info);
+  if (info.SelectionCount < 1) {
+    ui::ShowMessageBox(ui::Errors[1]);
+    return;
+  }
+  ObjectRef doc = IllustratorApp->Get(dispid::ActiveDocument).AsObject();
+  ShapeData.FileName = doc->Get(dispid::FullName).AsString();
+  ObjectRef artboards = doc->Get(dispid::Artboards).AsObject();
+  const int32_t index = artboards->Call(dispid::ActiveArtboardIndex).AsInt();
+  ObjectRef artboard = artboards->GetIndexed(dispid::Default, Variant(index + 1)).AsObject();
+  const Variant rectValue = artboard->Get(dispid::ArtboardRect);
+  const auto& rect = rectValue.AsArray();
+  if (rect.size() < 4) throw AutomationError("ArtboardRect", "not four numbers");
+  const double L = rect[0].AsDouble(), T = rect[1].AsDouble(), R = rect[2].AsDouble(), B = rect[3].AsDouble();
+  ShapeData.PageSizeX = (R - L) * k;
+  ShapeData.PageSizeY = (T - B) * k;
+  ShapeData.PageOriginX = L * k;
+  ShapeData.PageOriginY = B * k;
+
+  try {
+    Variant selection = IllustratorApp->Get(dispid::ActiveDocument).AsObject()->Get(dispid::Selection);
+    const std::vector<Variant> empty;
+    const auto& items = selection.IsEmpty() ? empty : selection.AsArray();
+    const size_t n = items.size();
+    ShapeData.BoundBox = TBoundRect::Empty();
+    for (size_t i = 0; i < n; ++i) {
+      if (CollectProgress) CollectProgress(static_cast<int>(i * 100 / std::max<size_t>(1, n)));
+      ObjectRef item = items[i].AsObject();
+      ShapeData.count += 1;
+      ShapeData.Shape.emplace_back();
+      TOneShapeData& shape = ShapeData.Shape.back();
+      shape.Enabled = true;
+      shape.OriginalShape = Variant(item);
+      try {
+        shape.Name = item->Get("Name").AsString();
+      } catch (const std::exception&) {
+        shape.Name.clear();
+      }
+      try {
+        shape.Color = ItemColor(*item);
+      } catch (const std::exception&) {
+        shape.Color = 0;
+      }
+      try {
+        ReadItemBounds(*item, shape);
+      } catch (const std::exception&) {
+        // the shape's box stays all zero
+      }
+      ReadPageItem(item);
+    }
+    if (ShapeData.count > 0 && CollectGeometry)
+      for (auto& shape : ShapeData.Shape)
+        for (auto& s : shape.Sbp)
+          if (s.BezierCount == 1 && !s.Bezier.empty()) {
+            TBezierNodeData second = s.Bezier[0];
+            second.X += 0.01;
+            second.Y += 0.01;
+            s.Bezier.push_back(second);
+            s.BezierCount = 2;
+          }
+    if (CollectGeometry)
+      for (auto& shape : ShapeData.Shape)
+        for (auto& s : shape.Sbp) BuildControlPolygon(s);
+  } catch (const std::exception&) {
+    ShapeData.count = 0;
+    ShapeData.Shape.clear();
+  }
+}
+
+}  // namespace illustrator

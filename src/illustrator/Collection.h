@@ -1,0 +1,20 @@
+// Reading the selection of the active document into ShapeData.
+#pragma once
+
+#include <functional>
+
+#include "illustrator/GeometryModel.h"
+
+namespace illustrator {
+
+extern bool CollectLengths;
+extern bool CollectGeometry;
+
+// Called between items with the progress in percent; the collector window moves its bar and
+// lets pending messages run.
+extern std::function<void(int)> CollectProgress;
+
+void CollectFromDocument();
+TColor ItemColor(AutoObject& item);
+
+}  // namespace illustrator

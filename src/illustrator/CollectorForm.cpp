@@ -1,0 +1,67 @@
+#include "illustrator/CollectorForm.h"
+
+#include <memory>
+
+#include "ui/FormSetup.h"
+#include "ui/vcl/EventLoop.h"
+
+namespace illustrator {
+
+int32_t CollectorMode = 0;
+
+TCollectorFm::TCollectorFm(vcl::Component* owner) : vcl::Form(owner, "TCollectorFm") {
+  Name = "CollectorFm";
+  SetCaption("Ralo");
+  SetBounds(0, 0, 300, 35);
+  KeyPreview = true;
+  ProgressBar1 = new vcl::ProgressBar(this);
+  ProgressBar1->Name = "ProgressBar1";
+  ProgressBar1->SetParent(this);
+  ProgressBar1->SetBounds(10, 10, 280, 16);
+  ProgressBar1->SetRange(0, 100);
+  Timer1 = new vcl::Timer(this);
+  Timer1->Name = "Timer1";
+  Timer1->SetInterval(10);
+  Timer1->OnTimer = [this](vcl::Component& s) { Timer1Timer(s); };
+  OnCreate = [this](vcl::Component& s) { FormCreate(s); };
+  OnActivate = [this](vcl::Component& s) { FormActivate(s); };
+  DoCreate();
+}
+
+void TCollectorFm::FormCreate(vcl::Component&) { ui::SetupToolWindow(*this); }
+
+void TCollectorFm::FormActivate(vcl::Component&) {
+  // Runs once, while the window is shown modally; a later activation (after a message box
+  // closes) does not collect again.
+  if (!IsModal() || collected_) return;
+  collected_ = true;
+  Timer1->SetEnabled(true);
+  if (CollectorMode == 1) {
+    CollectProgress = [this](int percent) {
+      ProgressBar1->SetPosition(percent);
+      vcl::EventLoop::Instance().ProcessMessages();
+    };
+    try {
+      CollectFromDocument();
+    } catch (...) {
+      // the collection is whatever it holds
+    }
+    CollectProgress = nullptr;
+  }
+  Repaint();
+}
+
+void TCollectorFm::Timer1Timer(vcl::Component&) { Close(); }
+
+void SetCollectOptions(bool lengths, bool geometry) {
+  CollectLengths = lengths;
+  CollectGeometry = geometry;
+}
+
+void RunCollector(int32_t mode) {
+  CollectorMode = mode;
+  auto form = std::make_unique<TCollectorFm>(nullptr);
+  form->ShowModal();
+}
+
+}  // namespace illustrator

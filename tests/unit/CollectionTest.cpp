@@ -1,0 +1,222 @@
+#include "Automation.h"
+#include "Fixtures.h"
+#include "TestSupport.h"
+#include "illustrator/CollectorForm.h"
+#include "illustrator/Session.h"
+#include "platform/headless/User.h"
+
+namespace {
+
+using namespace illustrator;
+namespace fx = host::fixtures;
+constexpr double k = kMmPerPoint;
+
+class CollectionTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    ResetSession();
+    SetApplicationFactory(&factory);
+    SetCollectOptions(true, true);
+    ShapeData = {};
+  }
+  void TearDown() override {
+    SetApplicationFactory(nullptr);
+    ResetSession();
+    HeadlessTest::TearDown();
+  }
+  void Collect(std::unique_ptr<host::Document> doc) {
+    editor.document = std::move(doc);
+    CollectFromDocument();
+  }
+  host::Editor editor;
+  host::EditorFactory factory{editor};
+};
+
+TEST_F(CollectionTest, TheSessionCheckCreatesTheApplicationOnceAndRetriesAfterAFailure) {
+  TSessionInfo info;
+  factory.FailCreation = true;
+  EXPECT_FALSE(CheckSession(info).Connected);
+  factory.FailCreation = false;
+  EXPECT_TRUE(CheckSession(info).Connected);
+  EXPECT_FALSE(info.HasDocument);
+  CheckSession(info);
+  EXPECT_EQ(factory.Creations, 2);
+
+  editor.document = fx::Selected({});
+  CheckSession(info);
+  EXPECT_TRUE(info.HasDocument);
+  EXPECT_FALSE(info.HasSelection);
+  EXPECT_EQ(info.SelectionCount, 0);
+
+  std::vector<host::ItemPtr> many(65537, fx::Square(0, 0, 1));
+  editor.document = fx::Selected(many);
+  CheckSession(info);
+  EXPECT_EQ(info.SelectionCount, 1);  // the low 16 bits
+  editor.document->selection.resize(65536);
+  CheckSession(info);
+  EXPECT_EQ(info.SelectionCount, 0);
+  EXPECT_FALSE(info.HasSelection);
+}
+
+TEST_F(CollectionTest, NothingSelectedShowsOneMessageAndCollectsNothing) {
+  Collect(fx::Selected({}));
+  EXPECT_EQ(ShapeData.count, 0);
+  EXPECT_EQ(platform->Messages, (std::vector<std::string>{"Select objects!"}));
+  editor.document.reset();
+  CollectFromDocument();
+  EXPECT_EQ(platform->Messages.size(), 2u);
+}
+
+TEST_F(CollectionTest, AClosedSquareGivesFiveNodesThirteenPointsAndFourSegments) {
+  Collect(fx::Selected({fx::Square(72, 144, 72, "sq")}));
+  ASSERT_EQ(ShapeData.count, 1);
+  const TOneShapeData& shape = ShapeData.Shape[0];
+  EXPECT_EQ(shape.Name, "sq");
+  EXPECT_TRUE(shape.Enabled);
+  EXPECT_TRUE(shape.OriginalShape.IsObject());
+  EXPECT_DOUBLE_EQ(shape.BoundBox.Left, 25.4);
+  EXPECT_DOUBLE_EQ(shape.BoundBox.Top, 50.8);
+  EXPECT_DOUBLE_EQ(shape.BoundBox.Bottom, 25.4);
+  EXPECT_EQ(shape.Color, 0xFFFFFFu);  // the default white fill
+  ASSERT_EQ(shape.SbpCount, 1);
+  const TSbpData& s = shape.Sbp[0];
+  EXPECT_TRUE(s.Closed);
+  EXPECT_TRUE(s.IsCurve);
+  EXPECT_EQ(s.BezierCount, 5);
+  EXPECT_DOUBLE_EQ(s.Bezier[1].X, 50.8);
+  EXPECT_EQ(s.Bezier[4].X, s.Bezier[0].X);
+  EXPECT_EQ(s.Bezier[4].Type_, s.Bezier[0].Type_);
+  EXPECT_EQ(s.BezierORDEREDCount, 13);
+  EXPECT_EQ(s.SegmentCount, 4);
+  EXPECT_NEAR(s.Length, 4 * 25.4, 1e-9);
+  // Straight segments have both control points at their midpoint.
+  EXPECT_DOUBLE_EQ(s.Segment[0].StartingControlPointX, (25.4 + 50.8) / 2);
+  EXPECT_DOUBLE_EQ(s.Segment[0].EndingControlPointY, 50.8);
+  EXPECT_DOUBLE_EQ(ShapeData.PageSizeX, 595.28 * k);
+  EXPECT_DOUBLE_EQ(ShapeData.PageOriginY, 0);
+  EXPECT_EQ(ShapeData.FileName, "/tmp/fixture.ai");
+}
+
+TEST_F(CollectionTest, ACurvedHandleKeepsItsControlPoints) {
+  auto p = host::Item::Path({host::PathPoint::Corner(0, 0), {72, 0, 72, 1, 72, 0, 1, 0}}, false);
+  Collect(fx::Selected({p}));
+  const TSegmentData& seg = ShapeData.Shape[0].Sbp[0].Segment[0];
+  EXPECT_DOUBLE_EQ(seg.EndingControlPointY, 1 * k);
+  EXPECT_DOUBLE_EQ(seg.StartingControlPointX, 0);
+}
+
+TEST_F(CollectionTest, AOnePointPathIsWidenedToTwoNodes) {
+  Collect(fx::OnePointPath());
+  const TSbpData& s = ShapeData.Shape[0].Sbp[0];
+  ASSERT_EQ(s.BezierCount, 2);
+  EXPECT_DOUBLE_EQ(s.Bezier[1].X, s.Bezier[0].X + 0.01);
+  EXPECT_DOUBLE_EQ(s.Bezier[1].Y, s.Bezier[0].Y + 0.01);
+  EXPECT_EQ(s.SegmentCount, 1);
+}
+
+TEST_F(CollectionTest, OtherItemsBecomeTheirBoundsRectangle) {
+  Collect(fx::OtherItem());
+  EXPECT_EQ(ShapeData.NotCurves, 1);
+  const TSbpData& s = ShapeData.Shape[0].Sbp[0];
+  EXPECT_FALSE(s.IsCurve);
+  EXPECT_TRUE(s.IsOutside);
+  EXPECT_EQ(s.Length, 0);
+  ASSERT_EQ(s.BezierCount, 5);
+  EXPECT_DOUBLE_EQ(s.Bezier[0].X, 25.4);
+  EXPECT_DOUBLE_EQ(s.Bezier[0].Y, 25.4);  // bottom: 144 - 72 points
+  EXPECT_DOUBLE_EQ(s.Bezier[2].X, 76.2);
+  EXPECT_DOUBLE_EQ(s.Bezier[2].Y, 50.8);
+}
+
+TEST_F(CollectionTest, GroupsKeepTheLastColourAndCountOtherItemsInside) {
+  Collect(fx::RedAndBlueGroup());
+  ASSERT_EQ(ShapeData.count, 1);
+  EXPECT_EQ(ShapeData.Shape[0].SbpCount, 2);
+  EXPECT_EQ(ShapeData.Shape[0].Color, 0xFF0000u);
+
+  Collect(fx::Selected({host::Item::Container(host::kGroup, {host::Item::Other(host::kGraph, 0, 10, 5, 5)})}));
+  EXPECT_EQ(ShapeData.Shape[0].SbpCount, 1);
+  EXPECT_EQ(ShapeData.NotCurves, 1);
+}
+
+TEST_F(CollectionTest, ColourSources) {
+  struct Case {
+    const char* what;
+    std::function<void(host::Item&)> paint;
+    TColor color;
+  };
+  const Case cases[] = {
+      {"CMYK cyan", [](host::Item& i) { i.fill = host::Color::Cmyk(100, 0, 0, 0); }, 0xFFFF00},
+      {"RGB fill", [](host::Item& i) { i.fill = host::Color::Rgb(1, 2, 3); }, 0x030201},
+      {"the floating sum is truncated", [](host::Item& i) { i.fill = host::Color::Rgb(0.5, 0.5, 0); }, 128},
+      {"capped at 255", [](host::Item& i) { i.fill = host::Color::Rgb(300, 0, 0); }, 255},
+      {"grey fill falls to the stroke", [](host::Item& i) { i.fill = host::Color::Gray(50); i.stroke = host::Color::Rgb(0, 255, 0); }, 0x00FF00},
+      {"no fill: the stroke", [](host::Item& i) { i.filled = false; i.stroke = host::Color::Rgb(9, 0, 0); }, 9},
+      {"neither: black", [](host::Item& i) { i.filled = false; i.stroked = false; }, 0},
+  };
+  for (const auto& c : cases) {
+    auto p = fx::Square(0, 10, 10);
+    c.paint(*p);
+    Collect(fx::Selected({p}));
+    EXPECT_EQ(ShapeData.Shape[0].Color, c.color) << c.what;
+  }
+}
+
+TEST_F(CollectionTest, FailuresEmptyTheCollectionOrFailSoftly) {
+  editor.faults.failMembers = {"Anchor"};
+  Collect(fx::MixedSelection());
+  EXPECT_EQ(ShapeData.count, 0);
+  EXPECT_TRUE(ShapeData.Shape.empty());
+
+  editor.faults.failMembers = {"Name"};
+  Collect(fx::MixedSelection());
+  EXPECT_EQ(ShapeData.count, 3);
+  EXPECT_EQ(ShapeData.Shape[0].Name, "");
+
+  editor.faults.failMembers = {"Position"};
+  Collect(fx::Selected({fx::Square(0, 10, 10)}));
+  EXPECT_EQ(ShapeData.count, 1);
+  EXPECT_EQ(ShapeData.Shape[0].BoundBox.Right, 0);  // the zero box
+
+  editor.faults.failMembers = {"bAl1"};
+  editor.document = fx::MixedSelection();
+  RunCollector(1);
+  EXPECT_EQ(ShapeData.count, 0);
+  EXPECT_TRUE(platform->Messages.empty());
+}
+
+TEST_F(CollectionTest, APathPointCostsAtMostSixCalls) {
+  std::vector<host::PathPoint> pts;
+  for (int i = 0; i < 100; ++i) pts.push_back(host::PathPoint::Corner(i, i % 7));
+  Collect(fx::Selected({host::Item::Path(pts, false)}));
+  ASSERT_EQ(ShapeData.Shape[0].Sbp[0].BezierCount, 100);
+  int perPoint = 0;
+  for (const char* m : {"Item", "Anchor", "LeftDirection", "RightDirection", "PointType", "Selected"})
+    perPoint += editor.faults.calls[m];
+  EXPECT_LE(perPoint, 6 * 100);
+  EXPECT_EQ(editor.faults.calls["PathPoints"], 1);
+}
+
+TEST_F(CollectionTest, GroupsNestedVeryDeeplyAreReadWithoutExhaustingTheStack) {
+  host::ItemPtr item = fx::Square(0, 10, 10, "leaf");
+  for (int i = 0; i < 100000; ++i) item = host::Item::Container(host::kGroup, {item});
+  Collect(fx::Selected({item}));
+  ASSERT_EQ(ShapeData.count, 1);
+  EXPECT_EQ(ShapeData.Shape[0].SbpCount, 1);
+}
+
+TEST_F(CollectionTest, TheCollectorWindowRunsTheCollectionAndClosesItself) {
+  editor.document = fx::SquareWithHole();
+  int64_t before = platform->NowMs();
+  RunCollector(1);
+  EXPECT_GE(platform->NowMs() - before, 10);
+  ASSERT_EQ(ShapeData.count, 1);
+  EXPECT_EQ(ShapeData.Shape[0].SbpCount, 2);
+  FlattenShapes(5, 0.001);
+  EXPECT_TRUE(ShapeData.Shape[0].Sbp[0].IsOutside);
+  EXPECT_FALSE(ShapeData.Shape[0].Sbp[1].IsOutside);
+  EXPECT_NEAR(ShapeData.Shape[0].Length, (400 + 80) * k, 1e-9);
+}
+
+}  // namespace
