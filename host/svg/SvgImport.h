@@ -1,0 +1,21 @@
+// SVG documents as the simulated editor's documents, and back.
+#pragma once
+
+#include <string>
+
+#include "Document.h"
+
+namespace host::svg {
+
+// Loads an SVG file as a document. Returns null with a one-line reason when the file cannot be
+// read or is not SVG.
+std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error);
+
+// Selects top-level items: "all" in document order, "none", or a comma-separated list of ids in
+// the given order. Returns false with a reason when an id names no top-level item.
+bool Select(Document& doc, const std::string& selection, std::string& error);
+
+// Writes the whole document as SVG. False with a reason when the file cannot be written.
+bool SaveSvg(const Document& doc, const std::string& path, std::string& error);
+
+}  // namespace host::svg
