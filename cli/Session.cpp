@@ -5,7 +5,15 @@
 #include <map>
 #include <ostream>
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "Automation.h"
+#include "Collect.h"
 #include "Describe.h"
+#include "SvgImport.h"
+#include "illustrator/Session.h"
 #include "entry/Entry.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/headless/User.h"
@@ -43,6 +51,16 @@ ui::TRaloNumericEdit* NumericEditOf(vcl::Form& form) {
 
 // A message box is the dialog form without an input field.
 bool IsMessageBox(vcl::Form& form) { return form.ClassName() == "TDialogFm" && !NumericEditOf(form); }
+
+// A progress window shows only progress and closes itself; it is not one of the tool's windows.
+bool IsProgressWindow(vcl::Form& form) {
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    vcl::Component* c = form.Components(i);
+    if (!dynamic_cast<vcl::ProgressBar*>(c) && !dynamic_cast<vcl::Timer*>(c) && !dynamic_cast<vcl::Label*>(c))
+      return false;
+  }
+  return true;
+}
 
 // Replaces the whole text of an edit as a user does: select all, type, leave the field.
 void TypeInto(vcl::Edit& edit, const std::string& text) {
@@ -145,14 +163,31 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     err << "ralo: --select takes all, none or a list of ids\n";
     return 2;
   }
+  // The simulated editor with the document: the SVG given, or an empty A4 page.
+  host::Editor editor;
   if (!o.doc.empty()) {
-    err << "ralo: --doc " << o.doc << ": opening documents is not available in this build yet\n";
-    return 2;
+    std::string why;
+    editor.document = host::svg::LoadSvg(o.doc, why);
+    if (!editor.document) {
+      err << "ralo: " << why << "\n";
+      return 2;
+    }
+    if (!host::svg::Select(*editor.document, o.select, why)) {
+      err << "ralo: --select " << o.select << ": " << why << "\n";
+      return 2;
+    }
+  } else {
+    editor.document = std::make_unique<host::Document>();
   }
-  if (*id == kCollect) {
-    err << "ralo: collect is not available in this build yet\n";
-    return 2;
-  }
+  host::EditorFactory factory(editor);
+  illustrator::SetApplicationFactory(&factory);
+  illustrator::ResetSession();
+  struct Unbind {
+    ~Unbind() {
+      illustrator::ResetSession();
+      illustrator::SetApplicationFactory(nullptr);
+    }
+  } unbind;
   const std::string root = o.root.empty() ? DefaultRoot() : o.root;
   std::error_code ec;
   std::filesystem::create_directories(root, ec);
@@ -172,7 +207,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   bool applied = false;
   std::string failure;
   auto remember = [&](vcl::Form& f) {
-    if (IsMessageBox(f)) return;
+    if (IsMessageBox(f) || IsProgressWindow(f)) return;
     if (std::find(order.begin(), order.end(), &f) == order.end()) order.push_back(&f);
   };
   // The --set and --press options act on the first tool window, before it is confirmed.
@@ -197,6 +232,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   };
   p.OnFormShown = remember;
   p.Answer = [&](vcl::Form& f) {
+    if (IsProgressWindow(f)) return false;  // it closes itself
     if (!IsMessageBox(f)) {
       remember(f);
       if (f.ClassName() == "TDialogFm") {
@@ -215,10 +251,33 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   };
   // A snapshot survives the window, so the state a modal window was confirmed in is printed.
   p.OnModalEnding = [&](vcl::Form& f) {
-    if (!IsMessageBox(f) && !snapshots.count(&f)) snapshots[&f] = DescribeForm(f);
+    if (!IsMessageBox(f) && !IsProgressWindow(f) && !snapshots.count(&f)) snapshots[&f] = DescribeForm(f);
   };
 
-  bool ok = entry::RunStarter(*id);
+  // A progress bar on standard error while a long collection runs, when a person watches it.
+  const bool terminal = ::isatty(2) == 1;
+  bool barShown = false;
+  p.OnSync = [&](vcl::Component& c, platform::Prop what) {
+    auto* bar = dynamic_cast<vcl::ProgressBar*>(&c);
+    if (!terminal || !bar || what != platform::Prop::Position) return;
+    int filled = bar->Position() * 30 / std::max(1, bar->Max());
+    err << "\rcollecting [" << std::string(static_cast<size_t>(filled), '#')
+        << std::string(static_cast<size_t>(30 - filled), ' ') << "] " << bar->Position() << "%" << std::flush;
+    barShown = true;
+  };
+
+  bool ok = true;
+  if (*id == kCollect) {
+    try {
+      RunCollect();
+    } catch (const std::exception& e) {
+      failure = std::string("collect: ") + e.what();
+    }
+  } else {
+    ok = entry::RunStarter(*id);
+  }
+  if (barShown) err << "\r" << std::string(50, ' ') << "\r" << std::flush;
+  p.OnSync = nullptr;
   // Windows that stay open after the call (the measuring tools' windows) are used now.
   for (vcl::Form* f : vcl::AllForms())
     if (f->Visible() && !f->IsModal() && std::find(order.begin(), order.end(), f) != order.end()) {
@@ -242,7 +301,24 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     err << "ralo: " << failure << "\n";
     return 2;
   }
-  out << (o.json ? run.Dump() + "\n" : RenderText(run));
+  if (*id == kCollect) {
+    Json j = DescribeCollection(illustrator::ShapeData);
+    if (o.json) {
+      j.Set("messages", run.Find("messages") ? *run.Find("messages") : Json::MakeArray());
+      out << j.Dump() << "\n";
+    } else {
+      out << RenderCollection(illustrator::ShapeData) << RenderText(run);
+    }
+  } else {
+    out << (o.json ? run.Dump() + "\n" : RenderText(run));
+  }
+  if (!o.out.empty()) {
+    std::string why;
+    if (!host::svg::SaveSvg(*editor.document, o.out, why)) {
+      err << "ralo: --out " << why << "\n";
+      return 1;
+    }
+  }
   if (!ok) {
     err << "ralo: the tool failed; the reason is in " << p.MapPath("c:\\Ralo\\log.txt") << "\n";
     return 1;

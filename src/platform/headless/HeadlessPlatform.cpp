@@ -18,7 +18,14 @@ namespace {
 
 class HeadlessPeer : public platform::Peer {
  public:
-  void Sync(platform::Prop) override {}
+  HeadlessPeer(HeadlessPlatform& p, vcl::Component& c) : platform_(p), component_(c) {}
+  void Sync(platform::Prop what) override {
+    if (platform_.OnSync) platform_.OnSync(component_, what);
+  }
+
+ private:
+  HeadlessPlatform& platform_;
+  vcl::Component& component_;
 };
 
 int CharWidth(unsigned char c) {
@@ -213,8 +220,8 @@ std::string HeadlessPlatform::SaveFileDialog(const std::string&, const std::stri
   return answer;
 }
 
-std::unique_ptr<platform::Peer> HeadlessPlatform::CreatePeer(vcl::Component&) {
-  return std::make_unique<HeadlessPeer>();
+std::unique_ptr<platform::Peer> HeadlessPlatform::CreatePeer(vcl::Component& component) {
+  return std::make_unique<HeadlessPeer>(*this, component);
 }
 
 platform::TextExtent HeadlessPlatform::MeasureText(const std::string&, int, const std::string& text,
@@ -266,25 +273,31 @@ bool HeadlessPlatform::Pump(int timeoutMs) {
       return true;
     }
   }
+  if (timeoutMs == 0) return true;
+  // The user answers a modal window once it has waited a while (timers of other windows may keep
+  // running meanwhile); a window that keeps refusing its answers is given up, never answered forever.
+  if (top && Answer && (timeoutMs < 0 || ++waits_[top] > 3)) {
+    waits_[top] = 0;
+    if (++answers_[top] <= 20 && Answer(*top)) return true;
+  }
   if (timeoutMs > 0) {
     clock_ += timeoutMs;
     return true;
   }
-  if (timeoutMs == 0) return true;
-  // A window that keeps refusing its answers is given up, never answered forever.
-  if (top && Answer && ++answers_[top] <= 20) return Answer(*top);
   return false;
 }
 
 void HeadlessPlatform::ModalStarted(vcl::Form& form) {
   modal_.push_back(&form);
   answers_[&form] = 0;
+  waits_[&form] = 0;
 }
 
 void HeadlessPlatform::ModalEnded(vcl::Form& form) {
   if (OnModalEnding) OnModalEnding(form);
   if (!modal_.empty() && modal_.back() == &form) modal_.pop_back();
   answers_.erase(&form);
+  waits_.erase(&form);
 }
 
 void HeadlessPlatform::FormShown(vcl::Form& form) {

@@ -38,6 +38,8 @@ class HeadlessPlatform : public platform::Platform {
   // Observers of what the user would have seen.
   std::function<void(vcl::Form&)> OnFormShown;
   std::function<void(vcl::Form&)> OnModalEnding;
+  // Every change the model reports to a peer.
+  std::function<void(vcl::Component&, platform::Prop)> OnSync;
   std::vector<std::string> Messages;
   std::vector<std::string> SaveDialogsShown;  // the filters of the save dialogs shown
 
@@ -78,6 +80,7 @@ class HeadlessPlatform : public platform::Platform {
   int64_t clock_ = 0;
   std::vector<vcl::Form*> modal_;
   std::map<vcl::Form*, int> answers_;
+  std::map<vcl::Form*, int> waits_;
   std::map<std::string, std::deque<std::function<void(vcl::Form&)>>> script_;
 };
 
