@@ -96,9 +96,13 @@ void SubdivideBezier(FlatBuffer& buf, int64_t x1, int64_t y1, int64_t x2, int64_
     return;
   }
   if (level != 0) {
-    const double dx = (x4 - x1) / 10000.0, dy = (y4 - y1) / 10000.0;
-    const double d2 = std::fabs((x2 / 10000.0 - x4 / 10000.0) * dy - (y2 / 10000.0 - y4 / 10000.0) * dx);
-    const double d3 = std::fabs((x3 / 10000.0 - x4 / 10000.0) * dy - (y3 / 10000.0 - y4 / 10000.0) * dx);
+    // In millimetres; multiplying by 1e-4 instead of dividing by 10000 differs by at most one
+    // unit in the last place and keeps divisions out of the inner loop.
+    constexpr double mm = 1e-4;
+    const double dx = static_cast<double>(x4 - x1) * mm, dy = static_cast<double>(y4 - y1) * mm;
+    const double x4m = static_cast<double>(x4) * mm, y4m = static_cast<double>(y4) * mm;
+    const double d2 = std::fabs((static_cast<double>(x2) * mm - x4m) * dy - (static_cast<double>(y2) * mm - y4m) * dx);
+    const double d3 = std::fabs((static_cast<double>(x3) * mm - x4m) * dy - (static_cast<double>(y3) * mm - y4m) * dx);
     const double eps = 1e-20;
     const double K = tolerance * (dx * dx + dy * dy);
     if (d2 > eps && d3 > eps) {
@@ -148,7 +152,7 @@ int CrossingCount(double px, double py, const TSbpData& k) {
   return count;
 }
 
-void MarkOutsides(TOneShapeData& shape) {
+void MarkOutsidesEveryPair(TOneShapeData& shape) {
   auto& sbp = shape.Sbp;
   for (size_t j = 0; j < sbp.size(); ++j) {
     sbp[j].IsOutside = true;
@@ -158,6 +162,95 @@ void MarkOutsides(TOneShapeData& shape) {
       if (k == j || !sbp[k].Closed || !Overlap(sbp[k].BoundBox, sbp[j].BoundBox)) continue;
       if (CrossingCount(px, py, sbp[k]) % 2 == 1) sbp[j].IsOutside = !sbp[j].IsOutside;
     }
+  }
+}
+
+namespace {
+
+// A uniform grid over the boxes of a shape's closed sub-paths. Boxes that would cover many cells
+// are kept aside and paired with every box instead.
+class BoxGrid {
+ public:
+  BoxGrid(const std::vector<TSbpData>& sbp, const std::vector<size_t>& closed) : sbp_(sbp), all_(closed) {
+    TBoundRect all = TBoundRect::Empty();
+    for (size_t i : closed) all.Add(sbp[i].BoundBox);
+    n_ = static_cast<int>(std::clamp(std::sqrt(static_cast<double>(closed.size())), 1.0, 1024.0));
+    left_ = all.Left, bottom_ = all.Bottom;
+    const double w = all.Right - all.Left, h = all.Top - all.Bottom;
+    cellW_ = w > 0 && std::isfinite(w) ? w / n_ : 1;
+    cellH_ = h > 0 && std::isfinite(h) ? h / n_ : 1;
+    cells_.resize(static_cast<size_t>(n_) * n_);
+    for (size_t i : closed) {
+      int x0, x1, y0, y1;
+      Span(sbp[i].BoundBox, x0, x1, y0, y1);
+      if (static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+        big_.push_back(i);
+        continue;
+      }
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y) * n_ + x].push_back(i);
+    }
+  }
+
+  // Calls f for each closed sub-path whose box may overlap box j's (each at most once).
+  template <typename F>
+  void Candidates(size_t j, std::vector<uint32_t>& stamp, uint32_t mark, F&& f) const {
+    auto visit = [&](size_t k) {
+      if (stamp[k] == mark) return;
+      stamp[k] = mark;
+      f(k);
+    };
+    for (size_t k : big_) visit(k);
+    int x0, x1, y0, y1;
+    Span(sbp_[j].BoundBox, x0, x1, y0, y1);
+    if (static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+      // A big box may meet any other: look at them all once.
+      for (size_t k : all_) visit(k);
+      return;
+    }
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        for (size_t k : cells_[static_cast<size_t>(y) * n_ + x]) visit(k);
+  }
+
+ private:
+  int Cell(double v, double origin, double size) const {
+    double c = std::floor((v - origin) / size);
+    if (!(c >= 0)) return 0;
+    return c >= n_ ? n_ - 1 : static_cast<int>(c);
+  }
+  void Span(const TBoundRect& b, int& x0, int& x1, int& y0, int& y1) const {
+    x0 = Cell(b.Left, left_, cellW_), x1 = Cell(b.Right, left_, cellW_);
+    y0 = Cell(b.Bottom, bottom_, cellH_), y1 = Cell(b.Top, bottom_, cellH_);
+  }
+  const std::vector<TSbpData>& sbp_;
+  int n_ = 1;
+  double left_ = 0, bottom_ = 0, cellW_ = 1, cellH_ = 1;
+  std::vector<std::vector<size_t>> cells_;
+  std::vector<size_t> all_;
+  std::vector<size_t> big_;
+};
+
+}  // namespace
+
+void MarkOutsides(TOneShapeData& shape) {
+  auto& sbp = shape.Sbp;
+  std::vector<size_t> closed;
+  for (size_t j = 0; j < sbp.size(); ++j) {
+    sbp[j].IsOutside = true;
+    if (sbp[j].Closed && !sbp[j].BoundBox.IsEmpty()) closed.push_back(j);
+  }
+  if (closed.size() < 2) return;
+  BoxGrid grid(sbp, closed);
+  std::vector<uint32_t> stamp(sbp.size(), 0);
+  uint32_t mark = 0;
+  for (size_t j : closed) {
+    if (sbp[j].NodeCount == 0) continue;
+    const double px = sbp[j].Node[0].X, py = sbp[j].Node[0].Y;
+    grid.Candidates(j, stamp, ++mark, [&](size_t k) {
+      if (k == j || !Overlap(sbp[k].BoundBox, sbp[j].BoundBox)) return;
+      if (CrossingCount(px, py, sbp[k]) % 2 == 1) sbp[j].IsOutside = !sbp[j].IsOutside;
+    });
   }
 }
 

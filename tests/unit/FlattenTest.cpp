@@ -187,3 +187,24 @@ TEST(CrossingCount, CountsEdgesLeftOfThePointAndNudgesVertexHeights) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid finds exactly what looking at every pair finds, on random overlapping squares.
+TEST(MarkOutsides, TheGridAgreesWithEveryPair) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> pos(0, 500), size(1, 120);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<TSbpData> sbps;
+    for (int i = 0; i < 300; ++i) sbps.push_back(Square(pos(rng), pos(rng), size(rng)));
+    sbps.push_back(TSbpData{});  // an empty one
+    TShapeData d = OneShape(sbps);
+    FlattenShapes(d, 5, 0.001);
+    TOneShapeData reference = d.Shape[0];
+    MarkOutsidesEveryPair(reference);
+    for (size_t i = 0; i < reference.Sbp.size(); ++i)
+      ASSERT_EQ(d.Shape[0].Sbp[i].IsOutside, reference.Sbp[i].IsOutside) << "round " << round << " sub-path " << i;
+  }
+}
+
+}  // namespace

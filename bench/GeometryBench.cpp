@@ -1,0 +1,128 @@
+// Flattening against AGG's curve4_div on the same random cubics, and the classification of
+// outer contours and holes with the grid against every pair.
+#include <benchmark/benchmark.h>
+
+#include <agg_curves.h>
+
+#include <random>
+
+#include "illustrator/Flatten.h"
+
+namespace {
+
+using namespace illustrator;
+
+struct Cubic {
+  double x1, y1, x2, y2, x3, y3, x4, y4;  // millimetres
+};
+
+const std::vector<Cubic>& Segments() {
+  static const std::vector<Cubic> segments = [] {
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> u(0, 200);
+    std::vector<Cubic> v(1000000);
+    for (auto& c : v) c = {u(rng), u(rng), u(rng), u(rng), u(rng), u(rng), u(rng), u(rng)};
+    return v;
+  }();
+  return segments;
+}
+
+int32_t I(double mm) { return static_cast<int32_t>(mm * 10000); }
+
+void Flatten_Ours(benchmark::State& state) {
+  const auto& segs = Segments();
+  FlatBuffer buf;
+  int64_t vertices = 0;
+  for (auto _ : state) {
+    vertices = 0;
+    for (const Cubic& c : segs) {
+      buf.FlatVertexCount = 0;
+      SubdivideBezier(buf, I(c.x1), I(c.y1), I(c.x2), I(c.y2), I(c.x3), I(c.y3), I(c.x4), I(c.y4), 0, 5, 0.001);
+      vertices += buf.FlatVertexCount;
+    }
+    benchmark::DoNotOptimize(vertices);
+  }
+  state.counters["vertices_per_segment"] = static_cast<double>(vertices) / segs.size();
+  state.counters["ns_per_segment"] = benchmark::Counter(
+      static_cast<double>(segs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(Flatten_Ours)->Unit(benchmark::kMillisecond);
+
+// AGG's approximation scale: chosen so that it emits about as many vertices as ours.
+void Flatten_AGG(benchmark::State& state) {
+  const auto& segs = Segments();
+  agg::curve4_div curve;
+  curve.approximation_scale(state.range(0) / 100.0);
+  int64_t vertices = 0;
+  for (auto _ : state) {
+    vertices = 0;
+    for (const Cubic& c : segs) {
+      curve.init(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4);
+      double x, y;
+      curve.rewind(0);
+      while (!agg::is_stop(curve.vertex(&x, &y))) ++vertices;
+      vertices -= 2;  // both ends, which ours does not emit
+    }
+    benchmark::DoNotOptimize(vertices);
+  }
+  state.counters["vertices_per_segment"] = static_cast<double>(vertices) / segs.size();
+  state.counters["ns_per_segment"] = benchmark::Counter(
+      static_cast<double>(segs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(Flatten_AGG)->Arg(100)->Arg(300)->Arg(800)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+TBezierNodeData Corner(double x, double y) { return {x, y, x, y, x, y, 0, 0}; }
+
+TSbpData Square(double x, double y, double size) {
+  TSbpData s;
+  s.Closed = true;
+  s.Bezier = {Corner(x, y), Corner(x + size, y), Corner(x + size, y + size), Corner(x, y + size), Corner(x, y)};
+  s.BezierCount = 5;
+  return s;
+}
+
+TOneShapeData Flattened(std::vector<TSbpData> sbps) {
+  TShapeData d;
+  d.Shape.push_back({});
+  d.Shape[0].Sbp = std::move(sbps);
+  d.Shape[0].SbpCount = static_cast<int32_t>(d.Shape[0].Sbp.size());
+  d.count = 1;
+  FlattenShapes(d, 5, 0.001);
+  return d.Shape[0];
+}
+
+const TOneShapeData& Disjoint() {
+  static const TOneShapeData shape = [] {
+    std::vector<TSbpData> v;
+    for (int i = 0; i < 20000; ++i) v.push_back(Square((i % 200) * 3.0, (i / 200) * 3.0, 2));
+    return Flattened(std::move(v));
+  }();
+  return shape;
+}
+
+const TOneShapeData& Nested() {
+  static const TOneShapeData shape = [] {
+    std::vector<TSbpData> v;
+    for (int i = 0; i < 2000; ++i) v.push_back(Square(i * 0.5, i * 0.5, 2000 - i));
+    return Flattened(std::move(v));
+  }();
+  return shape;
+}
+
+template <void (*Mark)(TOneShapeData&)>
+void Holes(benchmark::State& state, const TOneShapeData& input) {
+  TOneShapeData shape = input;
+  for (auto _ : state) {
+    Mark(shape);
+    benchmark::DoNotOptimize(shape.Sbp.data());
+  }
+}
+
+void Holes_Index(benchmark::State& state) { Holes<MarkOutsides>(state, state.range(0) ? Nested() : Disjoint()); }
+void Holes_EveryPair(benchmark::State& state) {
+  Holes<MarkOutsidesEveryPair>(state, state.range(0) ? Nested() : Disjoint());
+}
+BENCHMARK(Holes_Index)->ArgName("nested")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Holes_EveryPair)->ArgName("nested")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
