@@ -249,6 +249,10 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
       AnswerOk(f);
     return true;
   };
+  // A window is printed as it was last seen, also when it was closed by a --press.
+  p.OnFormHidden = [&](vcl::Form& f) {
+    if (std::find(order.begin(), order.end(), &f) != order.end() && !f.IsModal()) snapshots[&f] = DescribeForm(f);
+  };
   // A snapshot survives the window, so the state a modal window was confirmed in is printed.
   p.OnModalEnding = [&](vcl::Form& f) {
     if (!IsMessageBox(f) && !IsProgressWindow(f) && !snapshots.count(&f)) snapshots[&f] = DescribeForm(f);
@@ -293,6 +297,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   Json run = DescribeRun(windows, p.Messages);
 
   // Windows still open go with the session.
+  p.OnFormHidden = nullptr;
   for (vcl::Form* f : std::vector<vcl::Form*>(alive.begin(), alive.end())) delete f;
   vcl::EventLoop::Instance().Reset();
   platform::SetCurrent(nullptr);

@@ -3,8 +3,6 @@
 
 namespace tools {
 
-void StartLengthTool() {}
-void StartAreaTool() {}
 void StartCostTool() {}
 void StartStripsTool() {}
 void StartGridTool() {}

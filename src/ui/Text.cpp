@@ -136,39 +136,59 @@ std::string FormatFixed(double v, int decimals, char sep) {
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
   decimals = std::max(0, std::min(decimals, 18));
+  std::string d;
+  int e = 0;
   if (v != 0) {
-    std::string d;
-    int e;
     Digits(std::fabs(v), 15, d, e);
     // More than 15 integer digits cannot be shown in fixed notation.
     if (e >= 15) return (v < 0 ? "-" : "") + Exponent(d, e, sep);
   }
+  // The number is first taken to 15 significant digits, then rounded to the decimals, halves
+  // away from zero, in decimal: 1.2345 shows as 1.235 with three decimals.
+  // digits[i] is the digit of 10^(e - i); keep those down to 10^-decimals.
   std::string out;
-  if (v != 0 && 14 - static_cast<int>(std::floor(std::log10(std::fabs(v)))) < decimals) {
-    // More decimals than 15 significant digits fill: the digits after them are zeros.
-    std::string d;
-    int e;
-    Digits(std::fabs(v), 15, d, e);
-    std::string intPart, frac;
-    if (e >= 0) {
-      intPart = d.substr(0, static_cast<size_t>(e) + 1);
-      frac = d.substr(static_cast<size_t>(e) + 1);
-    } else {
-      intPart = "0";
-      frac = std::string(static_cast<size_t>(-e - 1), '0') + d;
+  if (v != 0) {
+    const int keep = e + 1 + decimals;  // digits kept, counted from the first significant one
+    std::string kept;
+    bool carry = false;
+    if (keep >= 0) {
+      kept = d.substr(0, static_cast<size_t>(std::min<int>(keep, static_cast<int>(d.size()))));
+      kept.resize(static_cast<size_t>(keep), '0');
+      carry = keep < static_cast<int>(d.size()) && d[static_cast<size_t>(keep)] >= '5';
     }
-    frac.resize(static_cast<size_t>(decimals), '0');
-    out = (v < 0 ? "-" : "") + intPart + (decimals > 0 ? "." + frac : "");
+    int top = e;  // exponent of kept[0]
+    if (carry) {
+      int i = static_cast<int>(kept.size()) - 1;
+      for (; i >= 0; --i) {
+        if (kept[static_cast<size_t>(i)] == '9') {
+          kept[static_cast<size_t>(i)] = '0';
+        } else {
+          ++kept[static_cast<size_t>(i)];
+          break;
+        }
+      }
+      if (i < 0) {
+        kept.insert(kept.begin(), '1');
+        ++top;
+      }
+    }
+    // Lay the kept digits out from 10^max(top, 0) down to 10^-decimals.
+    std::string intPart, frac;
+    for (int p = std::max(top, 0); p >= -decimals; --p) {
+      const int idx = top - p;
+      const char c = (idx >= 0 && idx < static_cast<int>(kept.size())) ? kept[static_cast<size_t>(idx)] : '0';
+      (p >= 0 ? intPart : frac) += c;
+    }
+    size_t nz = intPart.find_first_not_of('0');
+    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+    out = intPart + (decimals > 0 ? std::string(1, '.') + frac : "");
+    if (v < 0 && out.find_first_not_of("0.") != std::string::npos) out = "-" + out;
   } else {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    out = buf;
+    out = "0" + (decimals > 0 ? "." + std::string(static_cast<size_t>(decimals), '0') : "");
   }
   if (sep != '.')
     for (char& c : out)
       if (c == '.') c = sep;
-  if (out == "-0" || (out.size() > 1 && out[0] == '-' && out.find_first_not_of("0.,", 1) == std::string::npos))
-    out.erase(0, 1);  // no "-0.00"
   return out;
 }
 

@@ -73,3 +73,17 @@ TEST(Utf, RoundTripsAndRepairsBrokenSequences) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormatFixed, RoundsTheFifteenDigitFormHalfAwayFromZero) {
+  const std::tuple<double, int, const char*> cases[] = {
+      {1.2345, 3, "1.235"},   {1234.5, 0, "1235"},   {-1234.5, 0, "-1235"}, {0.5, 0, "1"},
+      {2.5, 0, "3"},          {9.995, 2, "10.00"},   {99.96, 1, "100.0"},  {0.004, 2, "0.00"},
+      {-0.004, 2, "0.00"},    {0.0005, 3, "0.001"},  {1e-20, 2, "0.00"},   {123456.789, 2, "123456.79"},
+      {0.1 + 0.2, 2, "0.30"}, {1.0 / 3.0, 4, "0.3333"},
+  };
+  for (auto [v, d, text] : cases) EXPECT_EQ(ui::FormatFixed(v, d, '.'), text) << v << " with " << d;
+}
+
+}  // namespace

@@ -38,6 +38,7 @@ class HeadlessPlatform : public platform::Platform {
   // Observers of what the user would have seen.
   std::function<void(vcl::Form&)> OnFormShown;
   std::function<void(vcl::Form&)> OnModalEnding;
+  std::function<void(vcl::Form&)> OnFormHidden;
   // Every change the model reports to a peer.
   std::function<void(vcl::Component&, platform::Prop)> OnSync;
   std::vector<std::string> Messages;
@@ -72,6 +73,9 @@ class HeadlessPlatform : public platform::Platform {
   void ModalStarted(vcl::Form& form) override;
   void ModalEnded(vcl::Form& form) override;
   void FormShown(vcl::Form& form) override;
+  void FormHidden(vcl::Form& form) override {
+    if (OnFormHidden) OnFormHidden(form);
+  }
   void MessageShown(const std::string& text) override { Messages.push_back(text); }
 
  private:

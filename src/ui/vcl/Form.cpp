@@ -81,8 +81,8 @@ int Form::ShowModal() {
     if (best) SetActiveControl(best);
   }
   int result = EventLoop::Instance().RunModal(*this);
-  modal_ = false;
   SetVisible(false);
+  modal_ = false;
   return result;
 }
 
