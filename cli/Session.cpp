@@ -52,14 +52,18 @@ ui::TRaloNumericEdit* NumericEditOf(vcl::Form& form) {
 // A message box is the dialog form without an input field.
 bool IsMessageBox(vcl::Form& form) { return form.ClassName() == "TDialogFm" && !NumericEditOf(form); }
 
-// A progress window shows only progress and closes itself; it is not one of the tool's windows.
+// A progress window shows progress (and perhaps Cancel) and closes itself; it is not one of the
+// tool's windows.
 bool IsProgressWindow(vcl::Form& form) {
+  bool bar = false;
   for (int i = 0; i < form.ComponentCount(); ++i) {
     vcl::Component* c = form.Components(i);
-    if (!dynamic_cast<vcl::ProgressBar*>(c) && !dynamic_cast<vcl::Timer*>(c) && !dynamic_cast<vcl::Label*>(c))
+    if (dynamic_cast<vcl::ProgressBar*>(c)) bar = true;
+    if (dynamic_cast<vcl::Edit*>(c) || dynamic_cast<vcl::ListView*>(c) || dynamic_cast<vcl::ComboBox*>(c) ||
+        dynamic_cast<vcl::CheckBox*>(c) || dynamic_cast<vcl::ListBox*>(c))
       return false;
   }
-  return true;
+  return bar;
 }
 
 // Replaces the whole text of an edit as a user does: select all, type, leave the field.

@@ -3,7 +3,6 @@
 
 namespace tools {
 
-void StartCostTool() {}
 void StartStripsTool() {}
 void StartGridTool() {}
 void StartCropMarksTool() {}

@@ -45,6 +45,8 @@ class Peer {
   virtual void Sync(Prop what) = 0;
   // Selection of an edit as the native control holds it (start, length), if it has one.
   virtual bool GetSelection(int& start, int& length) { (void)start; (void)length; return false; }
+  // The height of a list's rows as the native control draws them; 0 when it cannot tell.
+  virtual int ItemHeight() { return 0; }
 };
 
 struct TextExtent {

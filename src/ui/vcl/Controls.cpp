@@ -241,6 +241,15 @@ bool ComboBox::SetItemIndex(int i) {
   Notify(Prop::ItemIndex);
   return true;
 }
+void ComboBox::UserTextChanged(const std::string& text) {
+  if (DropDownList) return;
+  itemIndex_ = -1;
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i] == text) itemIndex_ = static_cast<int>(i);
+  Control::SetCaption(text);
+  Notify(Prop::ItemIndex);
+  if (OnChange) OnChange(*this);
+}
 void ComboBox::UserSelect(int i) {
   if (!SetItemIndex(i)) return;
   if (OnChange) OnChange(*this);
@@ -317,6 +326,7 @@ void CheckListBox::AddItem(const std::string& s, bool checked) {
 }
 void CheckListBox::UserToggle(int i) {
   if (i < 0 || i >= static_cast<int>(items_.size())) return;
+  if (i < static_cast<int>(ItemEnabled.size()) && !ItemEnabled[static_cast<size_t>(i)]) return;
   SetChecked(i, !Checked(i));
   if (OnClickCheck) OnClickCheck(*this);
 }
@@ -340,6 +350,14 @@ int ListView::AddItem(ListItem item) {
   items_.push_back(std::move(item));
   Notify(Prop::ListItems);
   return static_cast<int>(items_.size()) - 1;
+}
+int ListView::InsertItem(int i, ListItem item) {
+  if (i < 0) i = 0;
+  if (i >= static_cast<int>(items_.size())) return AddItem(std::move(item));
+  items_.insert(items_.begin() + i, std::move(item));
+  if (selected_ >= i) ++selected_;
+  Notify(Prop::ListItems);
+  return i;
 }
 void ListView::SetItem(int i, ListItem item) {
   if (i < 0 || i >= static_cast<int>(items_.size())) return;

@@ -197,9 +197,11 @@ class ComboBox : public Control {
   int ItemIndex() const { return itemIndex_; }
   // Returns false when the index is out of range (the index is then left as it was).
   bool SetItemIndex(int i);
-  bool DropDownList = true;
+  bool DropDownList = true;  // false: the text can be typed (an editable combo box)
   NotifyEvent OnChange;
   void UserSelect(int i);  // the user picked an item: the index changes, then OnChange runs
+  // The user typed into an editable combo box: the item with that text is selected, or none.
+  void UserTextChanged(const std::string& text);
  private:
   std::vector<std::string> items_;
   int itemIndex_ = -1;
@@ -252,6 +254,8 @@ class CheckListBox : public ListBox {
   bool Checked(int i) const;
   void SetChecked(int i, bool b);
   void AddItem(const std::string& s, bool checked = false);
+  // Items the user cannot toggle (missing entries count as enabled).
+  std::vector<bool> ItemEnabled;
   NotifyEvent OnClickCheck;
   void UserToggle(int i);
  private:
@@ -279,6 +283,8 @@ class ListView : public Control {
   void ClearColumns();
   const std::vector<ListItem>& Items() const { return items_; }
   int AddItem(ListItem item);
+  // Inserts before index i (appends when i is past the end); returns the new item's index.
+  int InsertItem(int i, ListItem item);
   void SetItem(int i, ListItem item);
   void DeleteItem(int i);
   void ClearItems();

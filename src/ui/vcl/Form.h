@@ -50,6 +50,8 @@ class Form : public Control {
   NotifyEvent OnActivate;
   NotifyEvent OnDestroy;
   CloseEvent OnClose;
+  // The window is about to move: a handler may change the requested position (screen pixels).
+  std::function<void(int& x, int& y, int cx, int cy)> OnPositionChanging;
 
   // Runs OnCreate; every window's constructor calls it once its components exist.
   void DoCreate();

@@ -1,0 +1,266 @@
+#include "tools/measure/CostForm.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "entry/StartRoutines.h"
+#include "tools/measure/CostConfigForm.h"
+#include "tools/measure/CostEditForm.h"
+#include "tools/measure/CostIcons.h"
+#include "ui/FormSetup.h"
+#include "ui/LanguageTables.h"
+#include "ui/ListExport.h"
+#include "ui/Text.h"
+#include "ui/Units.h"
+
+namespace tools {
+
+const int CostColumnWidths[10] = {40, 100, 60, 100, 60, 60, 60, 100, 60, 60};
+TeCostFm* eCostFm = nullptr;
+
+namespace {
+
+// A row's height in the list when the platform cannot tell it: the small icons' 16 pixels + 1.
+constexpr int kDefaultItemHeight = 17;
+
+std::string Num(double v) { return ui::FormatGeneral(v); }
+
+vcl::MenuItem* Item(TeCostFm* form, vcl::MenuItem& parent, const char* name, const char* caption) {
+  auto* m = new vcl::MenuItem(form);
+  m->Name = name;
+  m->Caption = caption;
+  parent.Add(m);
+  return m;
+}
+
+}  // namespace
+
+TeCostFm::TeCostFm(vcl::Component* owner) : vcl::Form(owner, "TeCostFm") {
+  Name = "eCostFm";
+  SetCaption("Ralo");
+  SetBounds(0, 0, 514, 379);
+  KeyPreview = true;
+  ImageList1 = new vcl::ImageList(this);
+  ImageList1->Name = "ImageList1";
+  PopupMenu1 = new vcl::PopupMenu(this);
+  PopupMenu1->Name = "PopupMenu1";
+  qwerqwer1 = Item(this, PopupMenu1->Items(), "qwerqwer1", "Copy to clipboard");
+  N1 = Item(this, *qwerqwer1, "N1", "File name");
+  N2 = Item(this, *qwerqwer1, "N2", "Sheet");
+  N3 = Item(this, *qwerqwer1, "N3", "Service");
+  N4 = Item(this, *qwerqwer1, "N4", "Cost");
+  qwer1 = Item(this, PopupMenu1->Items(), "qwer1", "Save to file (CSV)");
+  qwe1 = Item(this, PopupMenu1->Items(), "qwe1", "Options");
+  ListView1 = new vcl::ListView(this);
+  ListView1->Name = "ListView1";
+  ListView1->SetParent(this);
+  ListView1->SetBounds(0, 0, 514, 344);
+  ListView1->AlignTo = vcl::Align::Top;
+  ListView1->SetSmallImages(ImageList1);
+  ListView1->PopupMenu = PopupMenu1;
+  ImageList1->Users.push_back(ListView1);
+  ConfButton = new vcl::BitBtn(this);
+  ConfButton->Name = "ConfButton";
+  ConfButton->SetParent(this);
+  ConfButton->SetBounds(4, 350, 25, 25);
+  ConfButton->SetGlyph(CostMenuGlyph());
+  OKButton = new vcl::Button(this);
+  OKButton->Name = "OKButton";
+  OKButton->SetParent(this);
+  OKButton->SetBounds(435, 350, 75, 25);
+  OKButton->SetCaption("OK");
+
+  OnCreate = [this](vcl::Component& s) { FormCreate(s); };
+  OnKeyPress = [this](vcl::Component& s, char16_t& k) { FormKeyPress(s, k); };
+  OnClose = [this](vcl::Component& s, vcl::CloseAction& a) { FormClose(s, a); };
+  OnPositionChanging = [this](int& x, int& y, int cx, int cy) { WMWindowPosChanging(x, y, cx, cy); };
+  OKButton->OnClick = [this](vcl::Component& s) { OKButtonClick(s); };
+  ConfButton->OnClick = [this](vcl::Component& s) { ConfButtonClick(s); };
+  ListView1->OnDblClick = [this](vcl::Component& s) { ListView1DblClick(s); };
+  N1->OnClick = [this](vcl::Component& s) { N1Click(s); };
+  N2->OnClick = [this](vcl::Component& s) { N2Click(s); };
+  N3->OnClick = [this](vcl::Component& s) { N3Click(s); };
+  N4->OnClick = [this](vcl::Component& s) { N4Click(s); };
+  qwer1->OnClick = [this](vcl::Component& s) { qwer1Click(s); };
+  qwe1->OnClick = [this](vcl::Component& s) { qwe1Click(s); };
+  DoCreate();
+}
+
+TeCostFm::~TeCostFm() {
+  if (eCostFm == this) eCostFm = nullptr;
+}
+
+void TeCostFm::FormCreate(vcl::Component&) { ui::SetupToolWindow(*this); }
+void TeCostFm::FormKeyPress(vcl::Component&, char16_t& key) { ui::CloseOnEscape(*this, key); }
+void TeCostFm::FormClose(vcl::Component&, vcl::CloseAction& action) { action = vcl::CloseAction::Free; }
+void TeCostFm::OKButtonClick(vcl::Component&) { Close(); }
+
+void TeCostFm::ConfButtonClick(vcl::Component&) {
+  int x = 0, y = 0;
+  platform::Current().CursorPos(x, y);
+  PopupMenu1->Popup(x, y);
+}
+
+void TeCostFm::WMWindowPosChanging(int& x, int& y, int cx, int cy) {
+  int L = 0, T = 0, R = 0, B = 0;
+  platform::Current().ScreenWorkArea(L, T, R, B);
+  if (std::abs(L - x) <= 10) x = L;
+  if (std::abs((R - cx) - x) <= 10) x = R - cx;
+  if (std::abs(T - y) <= 10) y = T;
+  if (std::abs((B - cy) - y) <= 10) y = B - cy;
+}
+
+std::string TeCostFm::MaterialTotalText(int cut) const {
+  double sum = 0;
+  for (int k = 1; k <= FD.Count; ++k) sum += FD.Item[static_cast<size_t>(k)].MediaLength;
+  return Num(P.SheetAsLength ? ui::LengthToUnits(sum, P.Units, cut) : ui::AreaToUnits(sum, P.Units, cut));
+}
+
+std::string TeCostFm::ServiceTotalText(int cut) const {
+  double sum = 0;
+  for (int k = 1; k <= FD.Count; ++k) sum += FD.Item[static_cast<size_t>(k)].CutLength;
+  return Num(P.UseLength ? ui::LengthToUnits(sum, P.Units, cut) : ui::AreaToUnits(sum, P.Units, cut));
+}
+
+double TeCostFm::CostTotal() const {
+  double media = 0, cut = 0;
+  for (int k = 1; k <= FD.Count; ++k) {
+    media += FD.Item[static_cast<size_t>(k)].MediaPriceValue;
+    cut += FD.Item[static_cast<size_t>(k)].CutPriceValue;
+  }
+  return media + cut;
+}
+
+void TeCostFm::N1Click(vcl::Component&) { ui::CopyTextToClipboard(P.CDRFileName); }
+void TeCostFm::N2Click(vcl::Component&) { ui::CopyTextToClipboard(MaterialTotalText(-1)); }
+void TeCostFm::N3Click(vcl::Component&) { ui::CopyTextToClipboard(ServiceTotalText(-1)); }
+void TeCostFm::N4Click(vcl::Component&) { ui::CopyTextToClipboard(Num(CostTotal())); }
+void TeCostFm::qwer1Click(vcl::Component&) { ui::SaveListViewToCSV(*ListView1); }
+
+void TeCostFm::qwe1Click(vcl::Component&) {
+  auto settings = std::make_unique<TCostConfigFm>(nullptr);
+  settings->ShowModal();
+}
+
+void TeCostFm::ListView1DblClick(vcl::Component&) {
+  const int index = ListView1->Selected();
+  if (index < 0 || index >= FD.Count) return;
+  TFormSingleData& r = FD.Item[static_cast<size_t>(index + 1)];
+  auto editor = std::make_unique<TCostEditFm>(nullptr);
+  editor->Units = P.Units;
+  auto sections = [](const char* path) { return platform::Current().OpenIni(path)->ReadSections(); };
+  editor->ComboBox1->SetItems(sections(CostSheetPath));
+  editor->ComboBox2->SetItems(sections(CostCutPath));
+  editor->ComboBox1->SetItemIndex(r.MediaPriceComboItemIndex - 1);
+  editor->ComboBox2->SetItemIndex(r.CutPriceComboItemIndex - 1);
+  editor->RaloNumericEdit1->SetValue(ui::UnitsToLength(r.MediaPriceComboValue, P.Units));
+  editor->RaloNumericEdit2->SetValue(ui::UnitsToLength(r.CutPriceComboValue, P.Units));
+  if (editor->ShowModal() != vcl::mrOk) return;
+  const double factor = ui::UnitsToLength(1, P.Units);
+  r.MediaPriceComboItemIndex = editor->ComboBox1->ItemIndex() + 1;
+  r.CutPriceComboItemIndex = editor->ComboBox2->ItemIndex() + 1;
+  r.MediaPriceComboValue = editor->RaloNumericEdit1->Value() / factor;
+  r.CutPriceComboValue = editor->RaloNumericEdit2->Value() / factor;
+  RepriceRow(r, P);
+  FillCostList(*this);
+}
+
+void TeCostFm::BuildColumns() {
+  ListView1->ClearColumns();
+  int sum = 0;
+  for (int c = 0; c < 10; ++c) {
+    if (!P.ShowColumn[c]) continue;
+    ListView1->AddColumn(c == 0 ? "\xE2\x84\x96" : ui::ProgressCaptions[9][static_cast<size_t>(c - 1)],
+                         CostColumnWidths[c]);
+    sum += CostColumnWidths[c] + ListView1->BevelWidth;
+  }
+  SetClientWidth(sum);
+  ListView1->SetWidth(sum);
+  OKButton->SetLeft(sum - OKButton->Width() - 4);
+}
+
+void TeCostFm::DrawIcons() {
+  ImageList1->Clear();
+  for (int k = 1; k <= D.Count; ++k) {
+    const TCostItemData& s = D.Item[static_cast<size_t>(order[static_cast<size_t>(k)])];
+    ImageList1->Add(CostRowIcon(s.Color, s.Width > P.MediaWidth));
+  }
+}
+
+void TeCostFm::SizeWindow() {
+  const int n = static_cast<int>(ListView1->Items().size());
+  if (n < 1) return;
+  int h = ListView1->Peer() ? ListView1->Peer()->ItemHeight() : 0;
+  if (h <= 0) h = kDefaultItemHeight;
+  const int height = h * (n + 1) + 60;
+  SetClientHeight(height);
+  ListView1->SetHeight(height - 35);
+  ConfButton->SetTop(height - 30);
+  OKButton->SetTop(height - 30);
+}
+
+void FillCostList(TeCostFm& f) {
+  const TParameters& P = f.P;
+  vcl::ListView& list = *f.ListView1;
+  auto length = [&](double v, int cut) { return Num(ui::LengthToUnits(v, P.Units, cut)); };
+  auto area = [&](double v, int cut) { return Num(ui::AreaToUnits(v, P.Units, cut)); };
+  auto material = [&](double v, int cut) { return P.SheetAsLength ? length(v, cut) : area(v, cut); };
+  auto service = [&](double v, int cut) { return P.UseLength ? length(v, cut) : area(v, cut); };
+  auto plain = [](double v, int cut) { return Num(ui::LengthToUnits(v, 0, cut)); };
+  auto price = [&](double v) { return Num(ui::UnitsToLength(v, P.Units)); };
+  list.ClearItems();
+  for (int k = 1; k <= f.FD.Count; ++k) {
+    const TFormSingleData& r = f.FD.Item[static_cast<size_t>(k)];
+    const std::string cells[10] = {"",
+                                   r.Name,
+                                   material(r.MediaLength, 2),
+                                   price(r.MediaPriceComboValue) + " | " + f.PriceSheet.NameAt(r.MediaPriceComboItemIndex),
+                                   plain(r.MediaPriceValue, 2),
+                                   service(r.CutLength, 4),
+                                   service(r.CutAverage, 2),
+                                   price(r.CutPriceComboValue) + " | " + f.PriceService.NameAt(r.CutPriceComboItemIndex),
+                                   plain(r.CutPriceValue, 2),
+                                   plain(r.CommonPrice, 2)};
+    vcl::ListItem item{std::to_string(k), {}, k - 1};
+    for (int c = 1; c < 10; ++c)
+      if (P.ShowColumn[c]) item.SubItems.push_back(cells[c]);
+    list.AddItem(item);
+  }
+  list.AddItem({"", {}, -1});
+  double media = 0, mediaPrice = 0, cut = 0, cutPrice = 0, common = 0;
+  for (int k = 1; k <= f.FD.Count; ++k) {
+    const TFormSingleData& r = f.FD.Item[static_cast<size_t>(k)];
+    media += r.MediaLength, mediaPrice += r.MediaPriceValue, cut += r.CutLength;
+    cutPrice += r.CutPriceValue, common += r.CommonPrice;
+  }
+  const std::string totals[10] = {"", ui::ProgressCaptions[9][9], material(media, 2), "", plain(mediaPrice, 2),
+                                  service(cut, 4), "", "", plain(cutPrice, 2), plain(common, 2)};
+  vcl::ListItem sum{"", {}, -1};
+  for (int c = 1; c < 10; ++c)
+    if (P.ShowColumn[c]) sum.SubItems.push_back(totals[c]);
+  list.AddItem(sum);
+}
+
+bool CalculateCost() {
+  TeCostFm& f = *eCostFm;
+  if (!CollectCostItems(f.D, f.P)) return false;
+  f.BuildColumns();
+  f.order = RowOrder(f.D, f.P);
+  f.DrawIcons();
+  PriceRows(f.FD, f.D, f.order, f.P, f.PriceSheet, f.PriceService);
+  FillCostList(f);
+  f.SizeWindow();
+  return true;
+}
+
+void StartCostTool() {
+  if (!platform::Current().DirectoryExists(CostFolder)) ForceFolderPath(CostFolder);
+  auto form = std::make_unique<TeCostFm>(nullptr);
+  eCostFm = form.get();
+  ui::TranslateForm(*form);
+  ReadCostParameters(form->P);
+  ReadPriceLists(form->PriceSheet, form->PriceService);
+  if (CalculateCost()) form.release()->Show();
+}
+
+}  // namespace tools

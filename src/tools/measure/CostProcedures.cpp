@@ -1,0 +1,176 @@
+#include "tools/measure/CostProcedures.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "illustrator/CollectorForm.h"
+#include "platform/Platform.h"
+#include "tools/measure/CostProgressForm.h"
+#include "ui/LanguageTables.h"
+#include "ui/RaloDialogs.h"
+#include "ui/Text.h"
+#include "ui/Units.h"
+#include "ui/vcl/EventLoop.h"
+
+namespace tools {
+
+const char* const CostFolder = "c:\\Ralo\\ini\\AI\\Cost\\";
+const char* const CostConfigPath = "c:\\Ralo\\ini\\AI\\Cost\\Config.ini";
+const char* const CostSheetPath = "c:\\Ralo\\ini\\AI\\Cost\\Sheet.ini";
+const char* const CostCutPath = "c:\\Ralo\\ini\\AI\\Cost\\Cut.ini";
+bool CostCancelled = false;
+
+namespace {
+
+double ReadFloat(platform::IniFile& ini, const std::string& section, const std::string& key, double def) {
+  auto v = ui::ParseFloat(ui::Trim(ini.ReadString(section, key, "")));
+  return v ? *v : def;
+}
+
+int ReadInt(platform::IniFile& ini, const std::string& section, const std::string& key, int def) {
+  auto v = ui::ParseInt(ui::Trim(ini.ReadString(section, key, "")));
+  return v ? *v : def;
+}
+
+bool ReadBool(platform::IniFile& ini, const std::string& section, const std::string& key, bool def) {
+  return ReadInt(ini, section, key, def ? 1 : 0) != 0;
+}
+
+void ReadPriceList(const std::string& path, TPriceData& list) {
+  auto ini = platform::Current().OpenIni(path);
+  std::vector<std::string> sections = ini->ReadSections();
+  list.Item.assign(1, {});
+  for (const std::string& name : sections) list.Item.push_back({name, ReadFloat(*ini, name, "Cost", 0)});
+  list.Count = static_cast<int>(sections.size());
+  if (list.Count == 0) {
+    list.Count = 1;
+    list.Item.push_back({"New", 1});
+  }
+}
+
+}  // namespace
+
+std::string TPriceData::NameAt(int index) const {
+  if (index < 1 || index > Count || index >= static_cast<int>(Item.size())) return {};
+  return Item[static_cast<size_t>(index)].Name;
+}
+
+void ReadCostParameters(TParameters& p) {
+  auto ini = platform::Current().OpenIni(CostConfigPath);
+  const char* s = "eCOST";
+  p.MediaWidth = ReadFloat(*ini, s, "ecMW", 0);
+  p.MediaMinimal = ReadFloat(*ini, s, "ecOP", 0);
+  p.MediaRaport = ReadFloat(*ini, s, "ecRap", 0);
+  p.SortByColor = ReadBool(*ini, s, "ecSort", false);
+  p.UseLength = ReadBool(*ini, s, "ecLA", false);
+  p.SheetAsLength = !ReadBool(*ini, s, "ecSA", false);
+  for (int i = 0; i < 10; ++i) p.ShowColumn[i] = ReadBool(*ini, s, "ecOutput" + std::to_string(i), true);
+  p.Units = ReadInt(*ini, s, "ecUnits", 0) == 0 ? 1 : 2;
+}
+
+void ReadPriceLists(TPriceData& sheet, TPriceData& service) {
+  ReadPriceList(CostSheetPath, sheet);
+  ReadPriceList(CostCutPath, service);
+}
+
+void ForceFolderPath(const std::string& path) { ui::CreateFolderPath(path); }
+
+int CompareNames(const std::string& a, const std::string& b) {
+  if (a == b) return 0;
+  const std::u16string x = ui::ToUtf16(a), y = ui::ToUtf16(b);
+  const size_t n = std::min(x.size(), y.size());
+  for (size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return x[i] < y[i] ? 1 : 2;
+  return x.size() < y.size() ? 1 : 2;
+}
+
+std::string RowName(const std::string& shapeName, TColor color) {
+  if (!shapeName.empty()) return shapeName;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  return buf;
+}
+
+bool CollectCostItems(TCostData& d, TParameters& p) {
+  using illustrator::ShapeData;
+  CostCancelled = false;
+  illustrator::SetCollectOptions(true, true);
+  illustrator::RunCollector(1);
+  illustrator::FlattenShapes(5, 0.001);
+  if (ShapeData.Shape.empty()) {
+    ui::ShowMessageBox(ui::Errors[1]);
+    return false;
+  }
+  p.CDRFileName = ShapeData.FileName;
+  auto progress = std::make_unique<TCostProgressFm>(nullptr);
+  progress->Show();
+  vcl::EventLoop::Instance().ProcessMessages();
+  bool result = true;
+  try {
+    d.Count = static_cast<int>(ShapeData.Shape.size());
+    d.Item.assign(static_cast<size_t>(d.Count) + 1, {});
+    for (int i = 1; i <= d.Count && !CostCancelled; ++i) {
+      const auto& shape = ShapeData.Shape[static_cast<size_t>(i - 1)];
+      TCostItemData& item = d.Item[static_cast<size_t>(i)];
+      item.Width = shape.BoundBox.Right - shape.BoundBox.Left;
+      item.Height = shape.BoundBox.Top - shape.BoundBox.Bottom;
+      item.Area = item.Width * item.Height;
+      item.Color = shape.Color;
+      item.Name = RowName(shape.Name, shape.Color);
+      item.Length = p.UseLength ? shape.Length : 0;
+      // The bar follows the rows and Cancel is heard between them.
+      progress->ProgressBar1->SetPosition(i * 100 / d.Count);
+      vcl::EventLoop::Instance().ProcessMessages();
+    }
+    result = !CostCancelled;
+  } catch (const std::exception&) {
+    result = false;
+  }
+  progress->Close();
+  progress.reset();
+  if (ShapeData.NotCurves > 0) ui::ShowMessageBox(ui::Errors[29] + " " + std::to_string(ShapeData.NotCurves));
+  return result;
+}
+
+std::vector<int> RowOrder(const TCostData& d, const TParameters& p) {
+  std::vector<int> order(static_cast<size_t>(d.Count) + 1);
+  for (int k = 0; k <= d.Count; ++k) order[static_cast<size_t>(k)] = k;
+  if (p.SortByColor)
+    for (int pass = 0; pass < d.Count; ++pass)
+      for (int i = 2; i <= d.Count; ++i)
+        if (CompareNames(d.Item[static_cast<size_t>(order[static_cast<size_t>(i - 1)])].Name,
+                         d.Item[static_cast<size_t>(order[static_cast<size_t>(i)])].Name) == 2)
+          std::swap(order[static_cast<size_t>(i - 1)], order[static_cast<size_t>(i)]);
+  return order;
+}
+
+void RepriceRow(TFormSingleData& r, const TParameters& p) {
+  r.MediaPriceValue = p.SheetAsLength ? r.MediaLength * r.MediaPriceComboValue : r.MediaLength * r.MediaPriceComboValue / 1000;
+  r.CutPriceValue = p.UseLength ? r.CutLength * r.CutPriceComboValue : r.CutLength * r.CutPriceComboValue / 1000;
+  r.CommonPrice = r.CutPriceValue + r.MediaPriceValue;
+}
+
+void PriceRows(TFormData& fd, const TCostData& d, const std::vector<int>& order, const TParameters& p,
+               const TPriceData& sheet, const TPriceData& service) {
+  fd.Count = d.Count;
+  fd.Item.assign(static_cast<size_t>(fd.Count) + 1, {});
+  const double sheetPrice = sheet.Item.size() > 1 ? sheet.Item[1].Cost : 0;
+  const double servicePrice = service.Item.size() > 1 ? service.Item[1].Cost : 0;
+  for (int k = 1; k <= fd.Count; ++k) {
+    const TCostItemData& s = d.Item[static_cast<size_t>(order[static_cast<size_t>(k)])];
+    TFormSingleData& r = fd.Item[static_cast<size_t>(k)];
+    r.Color = s.Color;
+    r.Name = s.Name;
+    r.MediaLength = (p.SheetAsLength ? s.Height : s.Height * s.Width) + p.MediaRaport;
+    if (p.MediaMinimal > r.MediaLength) r.MediaLength = p.MediaMinimal;
+    r.MediaPriceComboItemIndex = 1;
+    r.MediaPriceComboValue = sheetPrice;
+    r.CutPriceComboItemIndex = 1;
+    r.CutPriceComboValue = servicePrice;
+    r.CutLength = p.UseLength ? s.Length : s.Area;
+    r.CutAverage = p.UseLength ? s.LengthD : s.AreaD;
+    RepriceRow(r, p);
+  }
+}
+
+}  // namespace tools
