@@ -175,6 +175,7 @@ std::string RenderText(const Json& run) {
     }
   }
   for (const Json& m : run.Find("messages")->Items()) out << "message: " << Shown(m.String()) << "\n";
+  if (const Json* c = run.Find("clipboard")) out << "clipboard: " << Shown(c->String()) << "\n";
   return out.str();
 }
 

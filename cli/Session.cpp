@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <deque>
 #include <map>
 #include <ostream>
 
@@ -208,31 +209,38 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
 
   std::vector<vcl::Form*> order;            // windows in the order they were first shown
   std::map<vcl::Form*, Json> snapshots;     // the last state each was seen in
-  bool applied = false;
   std::string failure;
   auto remember = [&](vcl::Form& f) {
     if (IsMessageBox(f) || IsProgressWindow(f)) return;
     if (std::find(order.begin(), order.end(), &f) == order.end()) order.push_back(&f);
   };
-  // The --set and --press options act on the first tool window, before it is confirmed.
-  auto act = [&](vcl::Form& f) {
-    if (applied) return;
-    applied = true;
-    for (const std::string& s : o.sets) {
-      size_t eq = s.find('=');
-      std::string why;
-      if (eq == std::string::npos) {
-        failure = "--set " + s + ": expected NAME=VALUE";
-      } else if (!ApplySet(f, s.substr(0, eq), s.substr(eq + 1), why)) {
-        failure = "--set " + s + ": " + why;
-      }
-      if (!failure.empty()) return;
+  // The --set and --press options act on the tool's windows before they are confirmed: each on
+  // the first window that has the component named, sets before presses, presses in their order
+  // (a press may open a window that the following ones act on).
+  std::vector<std::string> pendingSets = o.sets;
+  std::deque<std::string> pendingPresses(o.presses.begin(), o.presses.end());
+  for (const std::string& s : pendingSets)
+    if (s.find('=') == std::string::npos) {
+      err << "ralo: --set " << s << ": expected NAME=VALUE\n";
+      return 2;
     }
-    for (const std::string& name : o.presses)
-      if (!ApplyPress(f, name)) {
-        failure = "--press " + name + ": the window " + f.ClassName() + " has no button or menu item " + name;
-        return;
+  auto act = [&](vcl::Form& f) {
+    for (auto it = pendingSets.begin(); it != pendingSets.end() && failure.empty();) {
+      const size_t eq = it->find('=');
+      const std::string name = it->substr(0, eq);
+      if (!FindByName(f, name)) {
+        ++it;
+        continue;
       }
+      std::string why;
+      if (!ApplySet(f, name, it->substr(eq + 1), why)) failure = "--set " + *it + ": " + why;
+      it = pendingSets.erase(it);
+    }
+    while (failure.empty() && !pendingPresses.empty() && FindByName(f, pendingPresses.front())) {
+      const std::string name = pendingPresses.front();
+      pendingPresses.pop_front();
+      if (!ApplyPress(f, name)) failure = "--press " + name + ": " + name + " cannot be clicked";
+    }
   };
   p.OnFormShown = remember;
   p.Answer = [&](vcl::Form& f) {
@@ -287,11 +295,18 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   if (barShown) err << "\r" << std::string(50, ' ') << "\r" << std::flush;
   p.OnSync = nullptr;
   // Windows that stay open after the call (the measuring tools' windows) are used now.
-  for (vcl::Form* f : vcl::AllForms())
-    if (f->Visible() && !f->IsModal() && std::find(order.begin(), order.end(), f) != order.end()) {
-      act(*f);
-      vcl::EventLoop::Instance().ProcessMessages();
-    }
+  for (vcl::Form* f : std::vector<vcl::Form*>(order)) {
+    auto& now = vcl::AllForms();
+    if (std::find(now.begin(), now.end(), f) == now.end() || !f->Visible() || f->IsModal()) continue;
+    act(*f);
+    vcl::EventLoop::Instance().ProcessMessages();
+  }
+  if (failure.empty() && !pendingSets.empty())
+    failure = "--set " + pendingSets.front() + ": no window of the tool has a component " +
+              pendingSets.front().substr(0, pendingSets.front().find('='));
+  if (failure.empty() && !pendingPresses.empty())
+    failure = "--press " + pendingPresses.front() + ": no window of the tool has a button or menu item " +
+              pendingPresses.front();
   auto& alive = vcl::AllForms();
   for (vcl::Form* f : order)
     if (std::find(alive.begin(), alive.end(), f) != alive.end() && f->Visible()) snapshots[f] = DescribeForm(*f);
@@ -299,6 +314,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   for (vcl::Form* f : order)
     if (snapshots.count(f)) windows.push_back(snapshots[f]);
   Json run = DescribeRun(windows, p.Messages);
+  if (!p.GetClipboardText().empty()) run.Set("clipboard", p.GetClipboardText());
 
   // Windows still open go with the session.
   p.OnFormHidden = nullptr;
