@@ -1,6 +1,5 @@
-#include "Automation.h"
+#include "EditorTestSupport.h"
 #include "Fixtures.h"
-#include "TestSupport.h"
 #include "entry/Entry.h"
 #include "illustrator/GeometryModel.h"
 #include "illustrator/Session.h"
@@ -78,37 +77,14 @@ TEST(CostModel, NamesCompareByCodeUnitsAndSortingIsStable) {
   EXPECT_EQ(RowName("sign", 0), "sign");
 }
 
-class CostToolTest : public HeadlessTest {
+class CostToolTest : public EditorTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    illustrator::ResetSession();
-    illustrator::SetApplicationFactory(&factory);
-    platform->Answer = [](vcl::Form& f) {
-      f.SetModalResult(vcl::mrOk);
-      return true;
-    };
-  }
-  void TearDown() override {
-    for (vcl::Form* f : std::vector<vcl::Form*>(vcl::AllForms())) delete f;
-    illustrator::SetApplicationFactory(nullptr);
-    illustrator::ResetSession();
-    HeadlessTest::TearDown();
-  }
   TeCostFm* Window() {
-    for (vcl::Form* f : vcl::AllForms())
-      if (auto* c = dynamic_cast<TeCostFm*>(f); c && c->Visible()) return c;
-    return nullptr;
+    auto windows = Shown<TeCostFm>();
+    return windows.empty() ? nullptr : windows.front();
   }
-  static host::ItemPtr Box(double wMm, double hMm, const std::string& name = {}) {
-    auto p = host::Item::Path({host::PathPoint::Corner(0, hMm / k), host::PathPoint::Corner(wMm / k, hMm / k),
-                               host::PathPoint::Corner(wMm / k, 0), host::PathPoint::Corner(0, 0)},
-                              true);
-    p->name = name;
-    return p;
-  }
-  host::Editor editor;
-  host::EditorFactory factory{editor};
+  // A box whose bottom-left corner is at the origin.
+  static host::ItemPtr Box(double wMm, double hMm, const std::string& name = {}) { return RectMm(0, hMm, wMm, hMm, name); }
 };
 
 TEST_F(CostToolTest, DefaultsGiveAllTenColumnsTheNewEntryAndTheTotalsRow) {

@@ -1,6 +1,5 @@
-#include "Automation.h"
+#include "EditorTestSupport.h"
 #include "Fixtures.h"
-#include "TestSupport.h"
 #include "entry/Entry.h"
 #include "illustrator/GeometryModel.h"
 #include "illustrator/Session.h"
@@ -15,43 +14,15 @@ namespace {
 namespace fx = host::fixtures;
 constexpr double k = illustrator::kMmPerPoint;
 
-class MeasureToolsTest : public HeadlessTest {
+class MeasureToolsTest : public EditorTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    illustrator::ResetSession();
-    illustrator::SetApplicationFactory(&factory);
-    platform->Answer = [](vcl::Form& f) {
-      f.SetModalResult(vcl::mrOk);
-      return true;
-    };
-  }
-  void TearDown() override {
-    for (vcl::Form* f : std::vector<vcl::Form*>(vcl::AllForms())) delete f;
-    illustrator::SetApplicationFactory(nullptr);
-    illustrator::ResetSession();
-    HeadlessTest::TearDown();
-  }
-  template <typename T>
-  std::vector<T*> Shown() {
-    std::vector<T*> out;
-    for (vcl::Form* f : vcl::AllForms())
-      if (auto* t = dynamic_cast<T*>(f); t && t->Visible()) out.push_back(t);
-    return out;
-  }
   // A horizontal open path of the given length in millimetres.
   static host::ItemPtr Line(double mm, double y = 0) {
     return host::Item::Path({host::PathPoint::Corner(0, y), host::PathPoint::Corner(mm / k, y)}, false);
   }
   static host::ItemPtr Rect(double leftMm, double topMm, double wMm, double hMm) {
-    return host::Item::Path({host::PathPoint::Corner(leftMm / k, topMm / k),
-                                                            host::PathPoint::Corner((leftMm + wMm) / k, topMm / k),
-                                                            host::PathPoint::Corner((leftMm + wMm) / k, (topMm - hMm) / k),
-                                                            host::PathPoint::Corner(leftMm / k, (topMm - hMm) / k)},
-                            true);
+    return RectMm(leftMm, topMm, wMm, hMm);
   }
-  host::Editor editor;
-  host::EditorFactory factory{editor};
 };
 
 TEST_F(MeasureToolsTest, LengthShowsTheTotalInItsWindowAndTheCommonPrice) {

@@ -154,24 +154,7 @@ bool HeadlessPlatform::AppendLogLine(const std::string& path, const std::string&
 }
 
 bool HeadlessPlatform::WriteTextFile(const std::string& path, const std::string& utf8Text) {
-  // Written beside the target and renamed over it, so a failed write keeps the old file.
-  const std::string target = MapPath(path);
-  const std::string tmp = target + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << utf8Text;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) std::remove(tmp.c_str());
-  return !ec;
+  return WriteFileAtomically(MapPath(path), utf8Text);
 }
 
 bool HeadlessPlatform::ReadFileVersion(const std::string& path, platform::FileVersion& out) {

@@ -51,6 +51,25 @@ std::string CleanUtf8(const std::string& s) {
 
 }  // namespace
 
+bool WriteFileAtomically(const std::string& hostPath, const std::string& bytes) {
+  const std::string tmp = hostPath + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, hostPath, ec);
+  if (ec) std::remove(tmp.c_str());
+  return !ec;
+}
+
 PortableIni::PortableIni(std::string hostPath) : path_(std::move(hostPath)) { Load(); }
 
 namespace {
@@ -263,22 +282,7 @@ bool PortableIni::Save() {
       break;
     }
   }
-  std::string tmp = path_ + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path_, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
+  if (!WriteFileAtomically(path_, bytes)) {
     Cache().erase(path_);
     return false;
   }

@@ -14,6 +14,10 @@
 
 namespace headless {
 
+// Writes a whole file beside its target and renames it over it, so that a failed write (a full
+// disk, a missing folder) leaves the old file as it was. False when the file was not replaced.
+bool WriteFileAtomically(const std::string& hostPath, const std::string& bytes);
+
 class PortableIni : public platform::IniFile {
  public:
   explicit PortableIni(std::string hostPath);
