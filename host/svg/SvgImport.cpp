@@ -1,19 +1,952 @@
+// SVG files as the simulated editor's documents.
+//
+// Choices a reader of the result should know:
+// - Coordinates: the document's viewport becomes the artboard, left 0, bottom 0, right W,
+//   top H in points (1 CSS px = 0.75 pt); y is flipped so that the top edge of the SVG lies on
+//   the artboard's top. Every transform is applied to the coordinates.
+// - Paint: fill, stroke, fill-rule, stroke-width, color, font-size and text-anchor cascade from
+//   presentation attributes, simple <style> rules (type, .class and #id selectors) and the style
+//   attribute, in rising order of weight. A fill or stroke of url(#...) naming a gradient or a
+//   pattern becomes Gray 50: the model has no gradients, and a grey colour answers a question for
+//   its red channel with an error, as a gradient colour does in the editor. Opacity, display and
+//   visibility are not read. Groups keep the model's default paint: like the editor's groups
+//   they have none of their own, and their style reaches the paths inside.
+// - Text is an other item (type 10) whose box is estimated from its position and font size:
+//   each character 0.5 em wide, 0.8 em above the baseline and 0.2 em below, moved by
+//   text-anchor. Images (type 6) and <use> (type 9) take the box of x, y, width and height; a
+//   <use> without width and height takes the bounds of what it shows.
+// - Bad path data: the path keeps what comes before the error, cut after the last complete
+//   command, as browsers draw it.
 #include "SvgImport.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+#include "SvgInternal.h"
 
 namespace host::svg {
 
+using namespace detail;
+
+// ---------------------------------------------------------------------------------------------
+// The table of ids
+
+namespace detail {
+
+namespace {
+
+struct IdEntry {
+  std::weak_ptr<Item> owner;
+  std::string id;
+};
+
+std::mutex gIdsMutex;
+std::unordered_map<const Item*, IdEntry> gIds;
+size_t gIdsPruneAt = 1024;
+
+}  // namespace
+
+void RecordIds(const std::vector<std::pair<ItemPtr, std::string>>& ids) {
+  std::lock_guard<std::mutex> lock(gIdsMutex);
+  if (gIds.size() + ids.size() > gIdsPruneAt) {
+    // Entries of items that are gone are of no use; drop them now and then.
+    for (auto it = gIds.begin(); it != gIds.end();) it = it->second.owner.expired() ? gIds.erase(it) : std::next(it);
+    gIdsPruneAt = std::max<size_t>(1024, 2 * (gIds.size() + ids.size()));
+  }
+  for (const auto& [item, id] : ids) gIds[item.get()] = {item, id};
+}
+
+std::optional<std::string> IdOf(const Item& item) {
+  std::lock_guard<std::mutex> lock(gIdsMutex);
+  auto it = gIds.find(&item);
+  if (it == gIds.end()) return std::nullopt;
+  auto alive = it->second.owner.lock();
+  if (alive.get() != &item) return std::nullopt;  // the entry was made for an item since freed
+  return it->second.id;
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr const char* kSvgNs = "http://www.w3.org/2000/svg";
+constexpr const char* kInkscapeNs = "http://www.inkscape.org/namespaces/inkscape";
+constexpr const char* kXlinkNs = "http://www.w3.org/1999/xlink";
+
+// The classes SaveSvg gives the rectangles standing for other items, by item type.
+const std::map<std::string, int>& PlaceholderTypes() {
+  static const std::map<std::string, int> types = {
+      {"graph-item", kGraph},         {"mesh-item", kMesh},      {"placed-item", kPlaced},
+      {"plugin-item", kPluginItem},   {"raster-item", kRaster},  {"symbol-item", kSymbol},
+      {"text-item", kText},           {"legacy-text-item", kLegacyText},
+      {"non-native-item", kNonNative}};
+  return types;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Style
+
+struct Paint {
+  enum Kind { kNone, kColor, kCurrentColor, kServer } kind = kNone;
+  Rgb rgb;
+};
+
+struct Style {
+  Paint fill{Paint::kColor, {0, 0, 0}};
+  Paint stroke{};
+  bool evenodd = false;
+  double strokeWidth = 1;  // user units
+  Rgb color{0, 0, 0};
+  double fontSize = 16;  // user units
+  int anchor = 0;        // text-anchor: 0 start, 1 middle, 2 end
+};
+
+using Declarations = std::vector<std::pair<std::string, std::string>>;
+
+// "name: value; name: value" into pairs, names in lower case, "!important" dropped.
+Declarations ParseDeclarations(std::string_view s) {
+  Declarations out;
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t end = i;
+    int depth = 0;
+    char quote = 0;
+    for (; end < s.size(); ++end) {
+      const char c = s[end];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        depth = std::max(0, depth - 1);
+      } else if (c == ';' && depth == 0) {
+        break;
+      }
+    }
+    const std::string_view decl = s.substr(i, end - i);
+    i = end + 1;
+    const size_t colon = decl.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string name = Lower(Trim(decl.substr(0, colon)));
+    std::string value = Trim(decl.substr(colon + 1));
+    const size_t bang = value.rfind('!');
+    if (bang != std::string::npos && Lower(Trim(std::string_view(value).substr(bang + 1))) == "important")
+      value = Trim(std::string_view(value).substr(0, bang));
+    if (!name.empty()) out.push_back({std::move(name), std::move(value)});
+  }
+  return out;
+}
+
+// A rule of a <style> sheet with one simple selector: a type, classes and an id, each optional.
+struct Rule {
+  std::string type, id;
+  std::vector<std::string> classes;
+  int weight = 0;  // ids outweigh classes, classes outweigh types
+  int order = 0;
+  Declarations declarations;
+};
+
+// Reads a selector such as "rect", ".st0", "#logo", "path.a.b" or "*". False for anything with
+// combinators, attributes or pseudo-classes: such rules are not applied.
+bool ParseSelector(std::string_view s, Rule& r) {
+  const std::string sel = Trim(s);
+  if (sel.empty()) return false;
+  size_t i = 0;
+  auto ident = [&]() {
+    size_t b = i;
+    while (i < sel.size() && (std::isalnum(static_cast<unsigned char>(sel[i])) || sel[i] == '-' || sel[i] == '_' ||
+                              static_cast<unsigned char>(sel[i]) >= 0x80))
+      ++i;
+    return sel.substr(b, i - b);
+  };
+  if (sel[0] == '*') {
+    ++i;
+  } else if (sel[0] != '.' && sel[0] != '#') {
+    r.type = ident();
+    if (r.type.empty()) return false;
+    r.weight += 1;
+  }
+  while (i < sel.size()) {
+    const char c = sel[i++];
+    std::string name = ident();
+    if (name.empty()) return false;
+    if (c == '.') {
+      r.classes.push_back(std::move(name));
+      r.weight += 100;
+    } else if (c == '#') {
+      r.id = std::move(name);
+      r.weight += 10000;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The rules of a style sheet; @-rules and their blocks are passed over.
+void ParseStyleSheet(std::string_view css, std::vector<Rule>& rules) {
+  std::string text;
+  for (size_t i = 0; i < css.size(); ++i) {  // comments out
+    if (css.compare(i, 2, "/*") == 0) {
+      const size_t e = css.find("*/", i + 2);
+      if (e == std::string_view::npos) break;
+      i = e + 1;
+      continue;
+    }
+    text += css[i];
+  }
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t open = text.find('{', i);
+    if (open == std::string::npos) break;
+    const std::string prelude = Trim(std::string_view(text).substr(i, open - i));
+    // The matching close brace, with nested blocks (of @media and the like) inside.
+    size_t close = open + 1;
+    for (int depth = 1; close < text.size(); ++close) {
+      if (text[close] == '{') ++depth;
+      if (text[close] == '}' && --depth == 0) break;
+    }
+    i = close + 1;
+    if (prelude.empty() || prelude[0] == '@') continue;
+    const Declarations decls = ParseDeclarations(std::string_view(text).substr(open + 1, close - open - 1));
+    std::string_view rest = prelude;
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      Rule r;
+      if (ParseSelector(rest.substr(0, comma), r)) {
+        r.order = static_cast<int>(rules.size());
+        r.declarations = decls;
+        rules.push_back(std::move(r));
+      }
+      if (comma == std::string_view::npos) break;
+      rest = rest.substr(comma + 1);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Color ToColor(const Paint& p, const Style& st) {
+  switch (p.kind) {
+    case Paint::kColor: return Color::Rgb(p.rgb.r, p.rgb.g, p.rgb.b);
+    case Paint::kCurrentColor: return Color::Rgb(st.color.r, st.color.g, st.color.b);
+    case Paint::kServer: return Color::Gray(50);
+    default: return Color{};
+  }
+}
+
+void ApplyPaint(Item& it, const Style& st, const Affine& m) {
+  it.filled = st.fill.kind != Paint::kNone;
+  it.fill = ToColor(st.fill, st);
+  it.stroked = st.stroke.kind != Paint::kNone;
+  it.stroke = ToColor(st.stroke, st);
+  it.evenodd = st.evenodd;
+  const double k = std::sqrt(std::fabs(m.Det()));
+  it.strokeWidth = std::isfinite(k) ? st.strokeWidth * k : st.strokeWidth;
+}
+
+struct Viewport {
+  double w = 300, h = 150;  // user units
+  double Diagonal() const { return std::sqrt((w * w + h * h) / 2); }
+};
+
+// Counts UTF-8 characters.
+size_t CharCount(std::string_view s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+class Reader {
+ public:
+  explicit Reader(const pugi::xml_node& root) : root_(root) { ReadNamespaces(); }
+
+  std::unique_ptr<Document> Run() {
+    IndexIds();
+    ReadStyleSheets();
+    auto doc = std::make_unique<Document>();
+
+    // The viewport in points and the map from user units to points, y up. Without a viewBox a
+    // user unit is a CSS px; without a size the viewBox's units are, else 300 x 150 px.
+    double vbx = 0, vby = 0, vbw = 0, vbh = 0;
+    const bool hasViewBox = ParseViewBox(root_.attribute("viewBox").value(), vbx, vby, vbw, vbh);
+    double W = 0, H = 0;
+    const bool hasW = RootSize("width", W), hasH = RootSize("height", H);
+    if (hasViewBox) {
+      if (!hasW) W = hasH ? H * vbw / vbh : vbw * 0.75;
+      if (!hasH) H = hasW ? W * vbh / vbw : vbh * 0.75;
+    } else {
+      if (!hasW) W = 300 * 0.75;
+      if (!hasH) H = 150 * 0.75;
+    }
+    Affine toPoints = {0.75, 0, 0, -0.75, 0, H};
+    Viewport vp{W / 0.75, H / 0.75};
+    if (hasViewBox) {
+      toPoints = Affine{1, 0, 0, -1, 0, H} *
+                 ViewBoxMap(vbx, vby, vbw, vbh, W, H, root_.attribute("preserveAspectRatio").value());
+      vp = {vbw, vbh};
+    }
+    doc->artboards = {{0, H, W, 0}};
+
+    Style rootStyle = Cascade(root_, Style{}, vp);
+    Affine rootCtm = toPoints * Transform(root_);
+
+    // Top-level layers of Inkscape become layers; everything else at the top goes to "Layer 1".
+    Layer loose{"Layer 1", {}};
+    std::vector<Layer> layers;
+    for (pugi::xml_node n = root_.first_child(); n; n = n.next_sibling()) {
+      if (n.type() != pugi::node_element) continue;
+      if (Name(n) == "g" && std::string(InkscapeAttr(n, "groupmode").value()) == "layer") {
+        Style st = Cascade(n, rootStyle, vp);
+        layers.push_back(Layer{Label(n), {}});
+        Build(n.first_child(), false, st, rootCtm * Transform(n), vp, layers.back().items, nullptr, false);
+      } else {
+        Build(n, true, rootStyle, rootCtm, vp, loose.items, nullptr, false);
+      }
+    }
+    doc->layers.clear();
+    if (!loose.items.empty() || layers.empty()) doc->layers.push_back(std::move(loose));
+    for (auto& l : layers) doc->layers.push_back(std::move(l));
+    // A layer without a label or an id is named by its place, as the editor numbers new layers.
+    for (size_t i = 0; i < doc->layers.size(); ++i)
+      if (doc->layers[i].name.empty()) doc->layers[i].name = "Layer " + std::to_string(i + 1);
+    RecordIds(ids_);
+    return doc;
+  }
+
+ private:
+  // ----- names and attributes
+
+  void ReadNamespaces() {
+    for (pugi::xml_attribute a = root_.first_attribute(); a; a = a.next_attribute()) {
+      const std::string name = a.name();
+      if (name.rfind("xmlns:", 0) != 0) continue;
+      const std::string prefix = name.substr(6), uri = a.value();
+      if (uri == kSvgNs) svgPrefixes_.push_back(prefix);
+      if (uri == kInkscapeNs) inkscapePrefixes_.push_back(prefix);
+      if (uri == kXlinkNs) xlinkPrefixes_.push_back(prefix);
+    }
+    if (inkscapePrefixes_.empty()) inkscapePrefixes_.push_back("inkscape");
+    if (xlinkPrefixes_.empty()) xlinkPrefixes_.push_back("xlink");
+  }
+
+ public:
+  // The element's name without a prefix bound to SVG; empty for an element of another namespace.
+  std::string Name(const pugi::xml_node& n) const {
+    const std::string name = n.name();
+    const size_t colon = name.find(':');
+    if (colon == std::string::npos) return name;
+    const std::string prefix = name.substr(0, colon);
+    for (const auto& p : svgPrefixes_)
+      if (p == prefix) return name.substr(colon + 1);
+    return {};
+  }
+
+ private:
+  pugi::xml_attribute PrefixedAttr(const pugi::xml_node& n, const std::vector<std::string>& prefixes,
+                                   const char* local) const {
+    for (const auto& p : prefixes) {
+      pugi::xml_attribute a = n.attribute((p + ":" + local).c_str());
+      if (a) return a;
+    }
+    return {};
+  }
+  pugi::xml_attribute InkscapeAttr(const pugi::xml_node& n, const char* local) const {
+    return PrefixedAttr(n, inkscapePrefixes_, local);
+  }
+  std::string Href(const pugi::xml_node& n) const {
+    pugi::xml_attribute a = n.attribute("href");
+    if (!a) a = PrefixedAttr(n, xlinkPrefixes_, "href");
+    return Trim(a.value());
+  }
+  // inkscape:label, else id, else nothing.
+  std::string Label(const pugi::xml_node& n) const {
+    pugi::xml_attribute label = InkscapeAttr(n, "label");
+    if (label && *label.value()) return label.value();
+    return n.attribute("id").value();
+  }
+
+  // The root's width or height in points; false when missing, relative or not positive.
+  bool RootSize(const char* attr, double& out) const {
+    pugi::xml_attribute a = root_.attribute(attr);
+    double v;
+    if (!a || !ParseLengthInPoints(a.value(), v) || !(v > 0)) return false;
+    out = v;
+    return true;
+  }
+
+  Affine Transform(const pugi::xml_node& n) const {
+    Affine t;
+    pugi::xml_attribute a = n.attribute("transform");
+    if (a && !ParseTransform(a.value(), t)) t = Affine{};
+    return t;
+  }
+
+  double Length(const pugi::xml_node& n, const char* attr, double percentOf, double fontSize, double fallback = 0) const {
+    pugi::xml_attribute a = n.attribute(attr);
+    double v;
+    if (!a || !ParseLength(a.value(), LengthBase{percentOf, fontSize}, v)) return fallback;
+    return v;
+  }
+
+  // ----- ids and style sheets
+
+  void IndexIds() {
+    for (pugi::xml_node n = root_; n;) {
+      if (n.type() == pugi::node_element) {
+        const char* id = n.attribute("id").value();
+        if (*id) byId_.emplace(id, n);
+      }
+      n = Next(n, root_);
+    }
+  }
+
+  // The next node in document order inside the subtree of top, or null.
+  static pugi::xml_node Next(pugi::xml_node n, const pugi::xml_node& top) {
+    if (n.first_child()) return n.first_child();
+    while (n && n != top) {
+      if (n.next_sibling()) return n.next_sibling();
+      n = n.parent();
+    }
+    return {};
+  }
+
+  void ReadStyleSheets() {
+    for (pugi::xml_node n = root_; n; n = Next(n, root_)) {
+      if (n.type() != pugi::node_element || Name(n) != "style") continue;
+      std::string css;
+      for (pugi::xml_node t = n.first_child(); t; t = t.next_sibling())
+        if (t.type() == pugi::node_pcdata || t.type() == pugi::node_cdata) css += t.value();
+      ParseStyleSheet(css, rules_);
+    }
+    for (size_t i = 0; i < rules_.size(); ++i) {
+      const Rule& r = rules_[i];
+      const std::string key = !r.classes.empty() ? "." + r.classes[0] : !r.id.empty() ? "#" + r.id : r.type;
+      ruleIndex_[key].push_back(i);
+    }
+  }
+
+  // ----- cascade
+
+  // The declared values of an element, weightiest first: the style attribute, the sheet's rules
+  // by the weight of their selectors and their order, the presentation attributes.
+  std::map<std::string, std::vector<std::string>> Declared(const pugi::xml_node& n) const {
+    static const char* const kProps[] = {"fill", "stroke", "fill-rule", "stroke-width",
+                                         "color", "font-size", "text-anchor"};
+    std::map<std::string, std::vector<std::string>> out;
+    auto wanted = [](const std::string& p) {
+      for (const char* k : kProps)
+        if (p == k) return true;
+      return false;
+    };
+    if (pugi::xml_attribute style = n.attribute("style")) {
+      Declarations d = ParseDeclarations(style.value());
+      for (auto it = d.rbegin(); it != d.rend(); ++it)
+        if (wanted(it->first)) out[it->first].push_back(it->second);
+    }
+    if (!rules_.empty()) {
+      std::vector<size_t> matched;
+      auto collect = [&](const std::string& key) {
+        auto it = ruleIndex_.find(key);
+        if (it == ruleIndex_.end()) return;
+        for (size_t i : it->second)
+          if (Matches(rules_[i], n)) matched.push_back(i);
+      };
+      collect("");
+      collect(Name(n));
+      if (const char* id = n.attribute("id").value(); *id) collect(std::string("#") + id);
+      std::istringstream classes(n.attribute("class").value());
+      for (std::string c; classes >> c;) collect("." + c);
+      std::sort(matched.begin(), matched.end());
+      matched.erase(std::unique(matched.begin(), matched.end()), matched.end());
+      std::stable_sort(matched.begin(), matched.end(), [&](size_t a, size_t b) {
+        if (rules_[a].weight != rules_[b].weight) return rules_[a].weight > rules_[b].weight;
+        return rules_[a].order > rules_[b].order;
+      });
+      for (size_t i : matched)
+        for (auto it = rules_[i].declarations.rbegin(); it != rules_[i].declarations.rend(); ++it)
+          if (wanted(it->first)) out[it->first].push_back(it->second);
+    }
+    for (const char* k : kProps)
+      if (pugi::xml_attribute a = n.attribute(k)) out[k].push_back(Trim(a.value()));
+    return out;
+  }
+
+  bool Matches(const Rule& r, const pugi::xml_node& n) const {
+    if (!r.type.empty() && r.type != Name(n)) return false;
+    if (!r.id.empty() && r.id != n.attribute("id").value()) return false;
+    if (r.classes.empty()) return true;
+    std::istringstream in(n.attribute("class").value());
+    std::vector<std::string> have{std::istream_iterator<std::string>(in), {}};
+    for (const auto& c : r.classes)
+      if (std::find(have.begin(), have.end(), c) == have.end()) return false;
+    return true;
+  }
+
+  bool ParsePaint(const std::string& v, const Style& st, Paint& out) const {
+    const std::string lower = Lower(v);
+    if (lower == "none" || lower == "transparent") return out = {Paint::kNone, {}}, true;
+    if (lower == "currentcolor") return out = {Paint::kCurrentColor, {}}, true;
+    if (lower.rfind("url(", 0) == 0) {
+      const size_t close = v.find(')');
+      if (close == std::string::npos) return false;
+      std::string ref = Trim(std::string_view(v).substr(4, close - 4));
+      if (ref.size() >= 2 && (ref[0] == '"' || ref[0] == '\'') && ref.back() == ref[0]) ref = ref.substr(1, ref.size() - 2);
+      const std::string fallback = Trim(std::string_view(v).substr(close + 1));
+      if (!ref.empty() && ref[0] == '#') {
+        auto it = byId_.find(ref.substr(1));
+        const std::string target = it == byId_.end() ? std::string() : Name(it->second);
+        if (target == "linearGradient" || target == "radialGradient" || target == "pattern" ||
+            target == "meshgradient" || target == "hatch")
+          return out = {Paint::kServer, {}}, true;
+      }
+      // A reference to no paint server takes its fallback, else paints nothing.
+      if (fallback.empty()) return out = {Paint::kNone, {}}, true;
+      return ParsePaint(fallback, st, out);
+    }
+    Rgb c;
+    if (!ParseColor(v, c)) return false;
+    out = {Paint::kColor, c};
+    return true;
+  }
+
+  Style Cascade(const pugi::xml_node& n, const Style& parent, const Viewport& vp) const {
+    Style st = parent;
+    auto decl = Declared(n);
+    // The first valid declaration of a property wins; "inherit" and invalid ones are passed over.
+    auto each = [&](const char* prop, auto&& apply) {
+      auto it = decl.find(prop);
+      if (it == decl.end()) return;
+      for (const auto& v : it->second) {
+        if (Lower(v) == "inherit") return;
+        if (apply(v)) return;
+      }
+    };
+    each("color", [&](const std::string& v) {
+      if (Lower(v) == "currentcolor") return true;
+      return ParseColor(v, st.color);
+    });
+    each("font-size", [&](const std::string& v) {
+      double fs;
+      if (!ParseLength(v, LengthBase{parent.fontSize, parent.fontSize}, fs) || !(fs >= 0)) return false;
+      st.fontSize = fs;
+      return true;
+    });
+    each("fill", [&](const std::string& v) { return ParsePaint(v, st, st.fill); });
+    each("stroke", [&](const std::string& v) { return ParsePaint(v, st, st.stroke); });
+    each("fill-rule", [&](const std::string& v) {
+      const std::string l = Lower(v);
+      if (l != "evenodd" && l != "nonzero") return false;
+      st.evenodd = l == "evenodd";
+      return true;
+    });
+    each("stroke-width", [&](const std::string& v) {
+      double w;
+      if (!ParseLength(v, LengthBase{vp.Diagonal(), st.fontSize}, w) || !(w >= 0)) return false;
+      st.strokeWidth = w;
+      return true;
+    });
+    each("text-anchor", [&](const std::string& v) {
+      const std::string l = Lower(v);
+      if (l == "start") st.anchor = 0;
+      else if (l == "middle") st.anchor = 1;
+      else if (l == "end") st.anchor = 2;
+      else return false;
+      return true;
+    });
+    return st;
+  }
+
+  // ----- items
+
+  // Walks siblings from first (or only first, when single) and appends their items to out,
+  // without recursion, so that deep nesting cannot exhaust the stack.
+  void Build(pugi::xml_node first, bool single, const Style& style, const Affine& ctm, const Viewport& vp,
+             std::vector<ItemPtr>& out, Item* parent, bool instancing) {
+    struct Frame {
+      pugi::xml_node next;
+      bool single;
+      std::vector<ItemPtr>* out;
+      Item* parent;
+      Style style;
+      Affine ctm;
+      Viewport vp;
+      bool firstOnly;  // a <switch> shows its first child that draws
+    };
+    std::vector<Frame> stack;
+    stack.push_back({first, single, &out, parent, style, ctm, vp, false});
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      if (!f.next) {
+        stack.pop_back();
+        continue;
+      }
+      const pugi::xml_node n = f.next;
+      f.next = f.single ? pugi::xml_node() : n.next_sibling();
+      if (n.type() != pugi::node_element) continue;
+      if (instancing && ++instanced_ > kInstanceBudget) continue;
+      const std::string name = Name(n);
+      if (!Drawable(name)) continue;
+      const size_t before = f.out->size();
+      std::vector<ItemPtr>* into = f.out;
+      Item* parentItem = f.parent;
+      const Style st = Cascade(n, f.style, f.vp);
+      Affine m = f.ctm * Transform(n);
+      Viewport vp2 = f.vp;
+      if (f.firstOnly) f.next = {};  // decided below whether this child counts
+      const bool switchFrame = f.firstOnly;
+
+      if (name == "g" || name == "a" || name == "switch" || name == "svg") {
+        if (name == "svg") NestedViewport(n, m, vp2);
+        auto group = Item::Container(kGroup, {});
+        group->name = Label(n);
+        group->parent = parentItem;  // a group has no paint of its own; its style reaches its content
+        into->push_back(group);
+        Remember(group, n, instancing);
+        // f may dangle after the push below.
+        stack.push_back({n.first_child(), false, &group->children, group.get(), st, m, vp2, name == "switch"});
+      } else {
+        ItemPtr item = Leaf(n, name, st, m, vp2, instancing);
+        if (item) {
+          item->parent = parentItem;
+          into->push_back(item);
+          Remember(item, n, instancing);
+        }
+      }
+      // In a <switch>, go on to the next child only while nothing was drawn.
+      if (switchFrame) {
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+          if (it->out == into) {
+            if (into->size() == before) it->next = n.next_sibling();
+            break;
+          }
+      }
+    }
+  }
+
+  // What makes items. Everything else (defs, metadata, title, desc, style, clipPath, mask,
+  // symbol, marker, pattern, gradients, foreignObject, elements of other namespaces) is passed
+  // over with its content; a symbol draws only where a <use> shows it.
+  static bool Drawable(const std::string& name) {
+    static const char* const kNames[] = {"g",       "a",    "switch",   "svg",     "path", "rect",  "circle",
+                                         "ellipse", "line", "polyline", "polygon", "text", "image", "use"};
+    for (const char* k : kNames)
+      if (name == k) return true;
+    return false;
+  }
+
+  // The map of a nested <svg> or a shown <symbol>: x, y, and its viewBox onto width x height.
+  void NestedViewport(const pugi::xml_node& n, Affine& m, Viewport& vp) const {
+    const double x = Length(n, "x", vp.w, 16), y = Length(n, "y", vp.h, 16);
+    const double w = Length(n, "width", vp.w, 16, vp.w), h = Length(n, "height", vp.h, 16, vp.h);
+    m = m * Affine::Translate(x, y);
+    double vbx, vby, vbw, vbh;
+    if (w > 0 && h > 0 && ParseViewBox(n.attribute("viewBox").value(), vbx, vby, vbw, vbh)) {
+      m = m * ViewBoxMap(vbx, vby, vbw, vbh, w, h, n.attribute("preserveAspectRatio").value());
+      vp = {vbw, vbh};
+    } else if (w > 0 && h > 0) {
+      vp = {w, h};
+    }
+  }
+
+  void Remember(const ItemPtr& item, const pugi::xml_node& n, bool instancing) {
+    if (instancing) return;
+    const char* id = n.attribute("id").value();
+    if (*id) ids_.push_back({item, id});
+  }
+
+  ItemPtr Leaf(const pugi::xml_node& n, const std::string& name, const Style& st, const Affine& m, const Viewport& vp,
+               bool instancing) {
+    const double fs = st.fontSize;
+    auto len = [&](const char* a, double percentOf, double fallback = 0) { return Length(n, a, percentOf, fs, fallback); };
+    std::vector<Subpath> subpaths;
+    if (name == "path") {
+      ParsePathData(n.attribute("d").value(), subpaths);
+    } else if (name == "rect") {
+      const double x = len("x", vp.w), y = len("y", vp.h), w = len("width", vp.w), h = len("height", vp.h);
+      // The stand-in SaveSvg writes for an other item comes back as that item.
+      if (auto it = PlaceholderTypes().find(Trim(n.attribute("class").value())); it != PlaceholderTypes().end())
+        return Other(it->second, x, y, std::max(0.0, w), std::max(0.0, h), n, st, m);
+      if (!(w > 0) || !(h > 0)) return nullptr;
+      double rx = len("rx", vp.w, -1), ry = len("ry", vp.h, -1);
+      if (rx < 0) rx = ry;
+      if (ry < 0) ry = rx;
+      rx = std::clamp(rx, 0.0, w / 2), ry = std::clamp(ry, 0.0, h / 2);
+      subpaths.push_back(RectPath(x, y, w, h, rx, ry));
+    } else if (name == "circle" || name == "ellipse") {
+      const double cx = len("cx", vp.w), cy = len("cy", vp.h);
+      double rx, ry;
+      if (name == "circle") {
+        rx = ry = len("r", vp.Diagonal());
+      } else {
+        rx = len("rx", vp.w, -1), ry = len("ry", vp.h, -1);
+        if (rx < 0) rx = ry;
+        if (ry < 0) ry = rx;
+      }
+      if (!(rx > 0) || !(ry > 0)) return nullptr;
+      subpaths.push_back(EllipsePath(cx, cy, rx, ry));
+    } else if (name == "line") {
+      const double x1 = len("x1", vp.w), y1 = len("y1", vp.h), x2 = len("x2", vp.w), y2 = len("y2", vp.h);
+      subpaths.push_back({x1, y1, {{x1, y1, x2, y2, x2, y2}}, false});
+    } else if (name == "polyline" || name == "polygon") {
+      std::vector<double> v;
+      ParseNumberList(n.attribute("points").value(), v);  // drawn up to an error, as browsers do
+      if (v.size() < 4) return nullptr;
+      Subpath sp{v[0], v[1], {}, name == "polygon"};
+      for (size_t i = 2; i + 1 < v.size(); i += 2) {
+        const Segment& last = sp.segments.empty() ? Segment{0, 0, 0, 0, v[0], v[1]} : sp.segments.back();
+        sp.segments.push_back({last.x, last.y, v[i], v[i + 1], v[i], v[i + 1]});
+      }
+      subpaths.push_back(std::move(sp));
+    } else if (name == "text") {
+      return Text(n, st, m, vp);
+    } else if (name == "image") {
+      return Other(kPlaced, len("x", vp.w), len("y", vp.h), len("width", vp.w), len("height", vp.h), n, st, m);
+    } else if (name == "use") {
+      return Use(n, st, m, vp);
+    }
+    return MakePath(subpaths, n, st, m);
+  }
+
+  ItemPtr MakePath(const std::vector<Subpath>& subpaths, const pugi::xml_node& n, const Style& st, const Affine& m) {
+    std::vector<ItemPtr> paths;
+    for (const Subpath& sp : subpaths) {
+      std::vector<PathPoint> pts;
+      const bool ok = SubpathPoints(sp, m, pts);
+      if (pts.size() >= (ok ? 1u : 2u)) {
+        auto p = Item::Path(std::move(pts), sp.closed && ok);
+        ApplyPaint(*p, st, m);
+        paths.push_back(p);
+      }
+      if (!ok) break;  // a coordinate out of range ends the path as an error in the data would
+    }
+    if (paths.empty()) return nullptr;
+    if (paths.size() == 1) {
+      paths[0]->name = Label(n);
+      return paths[0];
+    }
+    auto c = Item::Container(kCompoundPath, std::move(paths));
+    c->name = Label(n);
+    ApplyPaint(*c, st, m);
+    return c;
+  }
+
+  // An other item whose box is the user-space rectangle (x, y, w, h) mapped by m.
+  ItemPtr Other(int type, double x, double y, double w, double h, const pugi::xml_node& n, const Style& st,
+                const Affine& m) {
+    double l = HUGE_VAL, r = -HUGE_VAL, b = HUGE_VAL, t = -HUGE_VAL;
+    for (auto [px, py] : {std::pair{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}) {
+      double X, Y;
+      m.Apply(px, py, X, Y);
+      l = std::min(l, X), r = std::max(r, X), b = std::min(b, Y), t = std::max(t, Y);
+    }
+    if (!std::isfinite(l) || !std::isfinite(r) || !std::isfinite(b) || !std::isfinite(t)) return nullptr;
+    auto o = Item::Other(type, l, t, r - l, t - b);
+    o->name = Label(n);
+    ApplyPaint(*o, st, m);
+    return o;
+  }
+
+  ItemPtr Text(const pugi::xml_node& n, const Style& st, const Affine& m, const Viewport& vp) {
+    // The characters, white space collapsed as SVG does by default.
+    std::string text;
+    for (pugi::xml_node c = n.first_child(); c; c = Next(c, n))
+      if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
+    std::string collapsed;
+    for (char ch : text) {
+      if (IsWsp(ch)) {
+        if (!collapsed.empty() && collapsed.back() != ' ') collapsed += ' ';
+      } else {
+        collapsed += ch;
+      }
+    }
+    if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+    // The position: the element's first x and y, else those of its first <tspan>.
+    auto first = [&](const pugi::xml_node& e, const char* attr, double percentOf, double& out) {
+      pugi::xml_attribute a = e.attribute(attr);
+      if (!a) return false;
+      std::string s = Trim(a.value());
+      s = s.substr(0, s.find_first_of(" \t\r\n,"));
+      return ParseLength(s, LengthBase{percentOf, st.fontSize}, out);
+    };
+    double x = 0, y = 0;
+    const bool hasX = first(n, "x", vp.w, x), hasY = first(n, "y", vp.h, y);
+    for (pugi::xml_node c = n.first_child(); c && !(hasX && hasY); c = c.next_sibling())
+      if (Name(c) == "tspan") {
+        if (!hasX) first(c, "x", vp.w, x);
+        if (!hasY) first(c, "y", vp.h, y);
+        break;
+      }
+    const double fs = st.fontSize;
+    const double width = 0.5 * fs * static_cast<double>(CharCount(collapsed));
+    const double left = x - (st.anchor == 1 ? width / 2 : st.anchor == 2 ? width : 0);
+    return Other(kText, left, y - 0.8 * fs, width, fs, n, st, m);
+  }
+
+  ItemPtr Use(const pugi::xml_node& n, const Style& st, const Affine& m, const Viewport& vp) {
+    const double fs = st.fontSize;
+    const double x = Length(n, "x", vp.w, fs), y = Length(n, "y", vp.h, fs);
+    pugi::xml_attribute wa = n.attribute("width"), ha = n.attribute("height");
+    const double w = Length(n, "width", vp.w, fs), h = Length(n, "height", vp.h, fs);
+    if (wa && ha && w > 0 && h > 0) return Other(kSymbol, x, y, w, h, n, st, m);
+    // The bounds of what the <use> shows, built as items and measured.
+    const std::string href = Href(n);
+    auto target = href.size() > 1 && href[0] == '#' ? byId_.find(href.substr(1)) : byId_.end();
+    if (target != byId_.end() && useDepth_ < kUseDepth && instanced_ < kInstanceBudget &&
+        std::find(using_.begin(), using_.end(), target->second) == using_.end()) {
+      pugi::xml_node ref = target->second;
+      ++useDepth_;
+      using_.push_back(ref);
+      std::vector<ItemPtr> shown;
+      Affine mm = m * Affine::Translate(x, y);
+      const std::string refName = Name(ref);
+      if (refName == "symbol" || refName == "svg") {
+        // Shown as a group with the symbol's own viewport; x and y are already applied.
+        Viewport vp2 = vp;
+        Affine inner = mm;
+        NestedViewport(ref, inner, vp2);
+        const Style rs = Cascade(ref, st, vp2);
+        Build(ref.first_child(), false, rs, inner * Transform(ref), vp2, shown, nullptr, true);
+      } else {
+        Build(ref, true, st, mm, vp, shown, nullptr, true);
+      }
+      using_.pop_back();
+      --useDepth_;
+      double l = HUGE_VAL, r = -HUGE_VAL, b = HUGE_VAL, t = -HUGE_VAL;
+      for (const auto& it : shown) {
+        Bounds bb;
+        if (!ItemBounds(*it, bb)) continue;
+        l = std::min(l, bb.left), r = std::max(r, bb.right), b = std::min(b, bb.bottom), t = std::max(t, bb.top);
+      }
+      if (l <= r && std::isfinite(l) && std::isfinite(r) && std::isfinite(b) && std::isfinite(t)) {
+        auto o = Item::Other(kSymbol, l, t, r - l, t - b);
+        o->name = Label(n);
+        ApplyPaint(*o, st, m);
+        return o;
+      }
+    }
+    return Other(kSymbol, x, y, w, h, n, st, m);
+  }
+
+  static constexpr int kUseDepth = 8;
+  static constexpr size_t kInstanceBudget = 200000;
+
+  pugi::xml_node root_;
+  std::vector<std::string> svgPrefixes_, inkscapePrefixes_, xlinkPrefixes_;
+  std::unordered_map<std::string, pugi::xml_node> byId_;
+  std::vector<Rule> rules_;
+  std::unordered_map<std::string, std::vector<size_t>> ruleIndex_;
+  std::vector<std::pair<ItemPtr, std::string>> ids_;
+  std::vector<pugi::xml_node> using_;
+  int useDepth_ = 0;
+  size_t instanced_ = 0;
+};
+
+}  // namespace
+
 std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error) {
-  error = path + ": SVG import is not built yet";
+  try {
+    std::error_code ec;
+    std::string bytes;
+    {
+      std::ifstream in(path, std::ios::binary);
+      if (!in || std::filesystem::is_directory(path, ec)) {
+        error = path + ": cannot be read";
+        return nullptr;
+      }
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (in.bad()) {
+        error = path + ": cannot be read";
+        return nullptr;
+      }
+    }
+    pugi::xml_document xml;
+    const pugi::xml_parse_result r =
+        xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_auto);
+    if (!r) {
+      error = path + ": not an XML file (" + r.description() + " at offset " + std::to_string(r.offset) + ")";
+      return nullptr;
+    }
+    const pugi::xml_node root = xml.document_element();
+    Reader reader(root);
+    if (!root || reader.Name(root) != "svg") {
+      error = path + ": not an SVG document";
+      return nullptr;
+    }
+    auto doc = reader.Run();
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    doc->fullName = ec ? path : full.lexically_normal().string();
+    error.clear();
+    return doc;
+  } catch (const std::bad_alloc&) {
+    error = path + ": too large to load";
+  } catch (const std::exception& e) {
+    error = path + ": cannot be loaded (" + e.what() + ")";
+  } catch (...) {
+    error = path + ": cannot be loaded";
+  }
   return nullptr;
 }
 
-bool Select(Document&, const std::string&, std::string& error) {
-  error = "SVG import is not built yet";
-  return false;
-}
-
-bool SaveSvg(const Document&, const std::string& path, std::string& error) {
-  error = path + ": SVG export is not built yet";
+bool Select(Document& doc, const std::string& selection, std::string& error) {
+  try {
+    const std::string what = Trim(selection);
+    std::vector<ItemPtr> chosen;
+    if (what == "all") {
+      for (const auto& layer : doc.layers)
+        for (const auto& item : layer.items) chosen.push_back(item);
+    } else if (what != "none") {
+      if (what.empty()) {
+        error = "nothing to select: give \"all\", \"none\" or ids separated by commas";
+        return false;
+      }
+      // Items loaded from SVG answer to their id; items made otherwise to their name.
+      auto idOf = [](const Item& it) { return IdOf(it).value_or(it.name); };
+      std::string_view rest = what;
+      while (true) {
+        const size_t comma = rest.find(',');
+        const std::string id = Trim(rest.substr(0, comma));
+        if (!id.empty()) {
+          ItemPtr found;
+          for (const auto& layer : doc.layers) {
+            for (const auto& item : layer.items)
+              if (idOf(*item) == id) {
+                found = item;
+                break;
+              }
+            if (found) break;
+          }
+          if (!found) {
+            error = "no top-level item has the id " + id;
+            return false;
+          }
+          if (std::find(chosen.begin(), chosen.end(), found) == chosen.end()) chosen.push_back(found);
+        }
+        if (comma == std::string_view::npos) break;
+        rest = rest.substr(comma + 1);
+      }
+    }
+    doc.selection = std::move(chosen);
+    error.clear();
+    return true;
+  } catch (const std::exception& e) {
+    error = std::string("cannot select: ") + e.what();
+  } catch (...) {
+    error = "cannot select";
+  }
   return false;
 }
 

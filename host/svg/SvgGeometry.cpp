@@ -1,0 +1,556 @@
+// Numbers, lengths, transforms and path geometry of SVG, in double precision.
+#include <2geom/path-sink.h>
+#include <2geom/svg-path-parser.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "SvgInternal.h"
+
+namespace host::svg::detail {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsWsp(s[b])) ++b;
+  while (e > b && IsWsp(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = LowerChar(c);
+  return r;
+}
+
+bool IsWsp(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+void SkipWsp(std::string_view s, size_t& i) {
+  while (i < s.size() && IsWsp(s[i])) ++i;
+}
+
+void SkipCommaWsp(std::string_view s, size_t& i) {
+  SkipWsp(s, i);
+  if (i < s.size() && s[i] == ',') {
+    ++i;
+    SkipWsp(s, i);
+  }
+}
+
+bool ScanNumber(std::string_view s, size_t& i, double& out) {
+  size_t p = i;
+  const size_t n = s.size();
+  bool negative = false;
+  if (p < n && (s[p] == '+' || s[p] == '-')) negative = s[p++] == '-';
+  const size_t start = p;
+  size_t digits = 0;
+  while (p < n && IsDigit(s[p])) ++p, ++digits;
+  if (p < n && s[p] == '.') {
+    size_t q = p + 1, frac = 0;
+    while (q < n && IsDigit(s[q])) ++q, ++frac;
+    if (frac > 0 || digits > 0) p = q, digits += frac;
+  }
+  if (digits == 0) return false;
+  // An exponent only when digits follow, so that "1em" stays a number and a unit.
+  if (p < n && (s[p] == 'e' || s[p] == 'E')) {
+    size_t q = p + 1;
+    if (q < n && (s[q] == '+' || s[q] == '-')) ++q;
+    if (q < n && IsDigit(s[q])) {
+      while (q < n && IsDigit(s[q])) ++q;
+      p = q;
+    }
+  }
+  double v = 0;
+  auto r = std::from_chars(s.data() + start, s.data() + p, v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != s.data() + p || !std::isfinite(v)) return false;
+  out = negative ? -v : v;
+  i = p;
+  return true;
+}
+
+bool ParseNumber(std::string_view s, double& out) {
+  size_t i = 0;
+  SkipWsp(s, i);
+  if (!ScanNumber(s, i, out)) return false;
+  SkipWsp(s, i);
+  return i == s.size();
+}
+
+bool ParseNumberList(std::string_view s, std::vector<double>& out) {
+  size_t i = 0;
+  SkipWsp(s, i);
+  while (i < s.size()) {
+    double v;
+    if (!ScanNumber(s, i, v)) return false;
+    out.push_back(v);
+    SkipCommaWsp(s, i);
+  }
+  return true;
+}
+
+namespace {
+
+// The number and the unit of a length, the unit in lower case.
+bool SplitLength(std::string_view s, double& v, std::string& unit) {
+  size_t i = 0;
+  SkipWsp(s, i);
+  if (!ScanNumber(s, i, v)) return false;
+  size_t e = s.size();
+  while (e > i && IsWsp(s[e - 1])) --e;
+  unit = Lower(s.substr(i, e - i));
+  return true;
+}
+
+}  // namespace
+
+bool ParseLengthInPoints(std::string_view s, double& out) {
+  double v;
+  std::string unit;
+  if (!SplitLength(s, v, unit)) return false;
+  double k;
+  if (unit == "pt") k = 1;
+  else if (unit.empty() || unit == "px") k = 0.75;
+  else if (unit == "pc") k = 12;
+  else if (unit == "in") k = 72;
+  else if (unit == "mm") k = 72 / 25.4;
+  else if (unit == "cm") k = 72 / 2.54;
+  else if (unit == "q") k = 72 / 101.6;
+  else if (unit == "em") k = 12;
+  else if (unit == "ex") k = 6;
+  else return false;
+  out = v * k;
+  return std::isfinite(out);
+}
+
+bool ParseLength(std::string_view s, const LengthBase& base, double& out) {
+  double v;
+  std::string unit;
+  if (!SplitLength(s, v, unit)) return false;
+  double k;
+  if (unit.empty() || unit == "px") k = 1;
+  else if (unit == "pt") k = 96.0 / 72.0;
+  else if (unit == "pc") k = 16;
+  else if (unit == "in") k = 96;
+  else if (unit == "mm") k = 96.0 / 25.4;
+  else if (unit == "cm") k = 96.0 / 2.54;
+  else if (unit == "q") k = 96.0 / 101.6;
+  else if (unit == "em") k = base.fontSize;
+  else if (unit == "ex") k = base.fontSize / 2;
+  else if (unit == "%") k = base.percentOf / 100;
+  else return false;
+  out = v * k;
+  return std::isfinite(out);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Affine Affine::Rotate(double degrees) {
+  const double r = degrees * kPi / 180;
+  const double c = std::cos(r), s = std::sin(r);
+  return {c, s, -s, c, 0, 0};
+}
+
+Affine Affine::SkewX(double degrees) { return {1, 0, std::tan(degrees * kPi / 180), 1, 0, 0}; }
+Affine Affine::SkewY(double degrees) { return {1, std::tan(degrees * kPi / 180), 0, 1, 0, 0}; }
+
+bool ParseTransform(std::string_view s, Affine& out) {
+  Affine m;
+  if (Trim(s) == "none") {
+    out = m;
+    return true;
+  }
+  size_t i = 0;
+  SkipWsp(s, i);
+  while (i < s.size()) {
+    size_t nameStart = i;
+    while (i < s.size() && ((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= 'A' && s[i] <= 'Z'))) ++i;
+    const std::string_view name = s.substr(nameStart, i - nameStart);
+    SkipWsp(s, i);
+    if (name.empty() || i >= s.size() || s[i] != '(') return false;
+    ++i;
+    double v[6];
+    int n = 0;
+    SkipWsp(s, i);
+    while (i < s.size() && s[i] != ')') {
+      if (n == 6 || !ScanNumber(s, i, v[n])) return false;
+      ++n;
+      SkipCommaWsp(s, i);
+    }
+    if (i >= s.size()) return false;
+    ++i;  // ')'
+    Affine t;
+    if (name == "matrix" && n == 6) {
+      t = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    } else if (name == "translate" && (n == 1 || n == 2)) {
+      t = Affine::Translate(v[0], n == 2 ? v[1] : 0);
+    } else if (name == "scale" && (n == 1 || n == 2)) {
+      t = Affine::Scale(v[0], n == 2 ? v[1] : v[0]);
+    } else if (name == "rotate" && (n == 1 || n == 3)) {
+      t = Affine::Rotate(v[0]);
+      if (n == 3) t = Affine::Translate(v[1], v[2]) * t * Affine::Translate(-v[1], -v[2]);
+    } else if (name == "skewX" && n == 1) {
+      t = Affine::SkewX(v[0]);
+    } else if (name == "skewY" && n == 1) {
+      t = Affine::SkewY(v[0]);
+    } else {
+      return false;
+    }
+    m = m * t;
+    SkipCommaWsp(s, i);
+  }
+  for (double x : {m.a, m.b, m.c, m.d, m.e, m.f})
+    if (!std::isfinite(x)) return false;
+  out = m;
+  return true;
+}
+
+bool ParseViewBox(std::string_view s, double& x, double& y, double& w, double& h) {
+  std::vector<double> v;
+  if (!ParseNumberList(s, v) || v.size() != 4 || !(v[2] > 0) || !(v[3] > 0)) return false;
+  x = v[0], y = v[1], w = v[2], h = v[3];
+  return true;
+}
+
+Affine ViewBoxMap(double vbx, double vby, double vbw, double vbh, double width, double height,
+                  std::string_view preserveAspectRatio) {
+  std::string par = Trim(preserveAspectRatio);
+  if (par.rfind("defer", 0) == 0) par = Trim(std::string_view(par).substr(5));
+  std::string align = par.substr(0, par.find_first_of(" \t\r\n"));
+  const bool slice = par.find("slice") != std::string::npos;
+  const double sx = width / vbw, sy = height / vbh;
+  if (align == "none") return {sx, 0, 0, sy, -vbx * sx, -vby * sy};
+  double fx = 0.5, fy = 0.5;  // xMidYMid, the default
+  if (align.size() == 8 && align[0] == 'x' && align[4] == 'Y') {
+    const std::string ax = align.substr(1, 3), ay = align.substr(5, 3);
+    fx = ax == "Min" ? 0 : ax == "Max" ? 1 : 0.5;
+    fy = ay == "Min" ? 0 : ay == "Max" ? 1 : 0.5;
+  }
+  const double s = slice ? std::max(sx, sy) : std::min(sx, sy);
+  return {s, 0, 0, s, -vbx * s + (width - vbw * s) * fx, -vby * s + (height - vbh * s) * fy};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path data
+
+void ArcToCubics(double x0, double y0, double rx, double ry, double phi, bool largeArc, bool sweep,
+                 double x, double y, std::vector<Segment>& out) {
+  if (x0 == x && y0 == y) return;  // an arc to its own start draws nothing
+  rx = std::fabs(rx), ry = std::fabs(ry);
+  if (!(rx > 1e-12) || !(ry > 1e-12) || !std::isfinite(rx) || !std::isfinite(ry)) {
+    out.push_back({x0, y0, x, y, x, y});  // a zero radius makes the arc a straight line
+    return;
+  }
+  const double cp = std::cos(phi), sp = std::sin(phi);
+  const double dx2 = (x0 - x) / 2, dy2 = (y0 - y) / 2;
+  const double x1p = cp * dx2 + sp * dy2, y1p = -sp * dx2 + cp * dy2;
+  const double lambda = (x1p * x1p) / (rx * rx) + (y1p * y1p) / (ry * ry);
+  if (lambda > 1) {
+    const double k = std::sqrt(lambda);
+    rx *= k, ry *= k;
+  }
+  const double rx2 = rx * rx, ry2 = ry * ry;
+  const double den = rx2 * y1p * y1p + ry2 * x1p * x1p;
+  double coef = den > 0 ? std::sqrt(std::max(0.0, (rx2 * ry2 - den) / den)) : 0;
+  if (largeArc == sweep) coef = -coef;
+  const double cxp = coef * rx * y1p / ry, cyp = -coef * ry * x1p / rx;
+  const double cx = cp * cxp - sp * cyp + (x0 + x) / 2, cy = sp * cxp + cp * cyp + (y0 + y) / 2;
+  auto angle = [](double ux, double uy, double vx, double vy) {
+    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+  };
+  const double ux = (x1p - cxp) / rx, uy = (y1p - cyp) / ry;
+  const double vx = (-x1p - cxp) / rx, vy = (-y1p - cyp) / ry;
+  const double theta1 = angle(1, 0, ux, uy);
+  double dtheta = angle(ux, uy, vx, vy);
+  if (!sweep && dtheta > 0) dtheta -= 2 * kPi;
+  if (sweep && dtheta < 0) dtheta += 2 * kPi;
+  const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(dtheta) / (kPi / 2) - 1e-7)));
+  const double delta = dtheta / n;
+  const double k = 4.0 / 3.0 * std::tan(delta / 4);
+  auto at = [&](double t, double& px, double& py, double& dx, double& dy) {
+    const double ct = std::cos(t), st = std::sin(t);
+    px = cx + rx * ct * cp - ry * st * sp;
+    py = cy + rx * ct * sp + ry * st * cp;
+    dx = -rx * st * cp - ry * ct * sp;
+    dy = -rx * st * sp + ry * ct * cp;
+  };
+  double px, py, dx, dy;
+  at(theta1, px, py, dx, dy);
+  px = x0, py = y0;
+  for (int i = 1; i <= n; ++i) {
+    double qx, qy, ex, ey;
+    at(theta1 + delta * i, qx, qy, ex, ey);
+    if (i == n) qx = x, qy = y;
+    out.push_back({px + k * dx, py + k * dy, qx - k * ex, qy - k * ey, qx, qy});
+    px = qx, py = qy, dx = ex, dy = ey;
+  }
+}
+
+namespace {
+
+// Collects what lib2geom's parser reads into subpaths of cubics.
+class Collector : public Geom::PathSink {
+ public:
+  explicit Collector(std::vector<Subpath>& out) : out_(out) {}
+
+  void moveTo(Geom::Point const& p) override {
+    if (!Ok(p)) return;
+    out_.push_back({p[Geom::X], p[Geom::Y], {}, false});
+    sx_ = cx_ = p[Geom::X], sy_ = cy_ = p[Geom::Y];
+    open_ = true;
+  }
+  void lineTo(Geom::Point const& p) override {
+    if (!Ok(p) || !Open()) return;
+    Add({cx_, cy_, p[Geom::X], p[Geom::Y], p[Geom::X], p[Geom::Y]});
+  }
+  void curveTo(Geom::Point const& c0, Geom::Point const& c1, Geom::Point const& p) override {
+    if (!Ok(c0) || !Ok(c1) || !Ok(p) || !Open()) return;
+    Add({c0[Geom::X], c0[Geom::Y], c1[Geom::X], c1[Geom::Y], p[Geom::X], p[Geom::Y]});
+  }
+  void quadTo(Geom::Point const& c, Geom::Point const& p) override {
+    if (!Ok(c) || !Ok(p) || !Open()) return;
+    // The cubic equal to the quadratic: control points two thirds of the way to the quadratic's.
+    const double qx = c[Geom::X], qy = c[Geom::Y], x = p[Geom::X], y = p[Geom::Y];
+    Add({cx_ + 2.0 / 3.0 * (qx - cx_), cy_ + 2.0 / 3.0 * (qy - cy_), x + 2.0 / 3.0 * (qx - x),
+         y + 2.0 / 3.0 * (qy - y), x, y});
+  }
+  void arcTo(Geom::Coord rx, Geom::Coord ry, Geom::Coord angle, bool largeArc, bool sweep,
+             Geom::Point const& p) override {
+    if (!Ok(p) || !std::isfinite(angle) || !Open()) return;
+    auto& segs = out_.back().segments;
+    ArcToCubics(cx_, cy_, rx, ry, angle, largeArc, sweep, p[Geom::X], p[Geom::Y], segs);
+    cx_ = p[Geom::X], cy_ = p[Geom::Y];
+  }
+  void closePath() override {
+    if (bad_) return;
+    if (open_) out_.back().closed = true;
+    open_ = false;
+    cx_ = sx_, cy_ = sy_;
+  }
+  void flush() override {}
+
+  bool bad() const { return bad_; }
+
+ private:
+  bool Ok(Geom::Point const& p) {
+    if (!bad_ && !(std::isfinite(p[Geom::X]) && std::isfinite(p[Geom::Y]))) bad_ = true;
+    return !bad_;
+  }
+  // A segment after a close starts a new subpath at the closed one's start.
+  bool Open() {
+    if (out_.empty()) return false;
+    if (!open_) {
+      out_.push_back({sx_, sy_, {}, false});
+      open_ = true;
+    }
+    return true;
+  }
+  void Add(const Segment& s) {
+    out_.back().segments.push_back(s);
+    cx_ = s.x, cy_ = s.y;
+  }
+
+  std::vector<Subpath>& out_;
+  double sx_ = 0, sy_ = 0, cx_ = 0, cy_ = 0;
+  bool open_ = false;
+  bool bad_ = false;
+};
+
+// Follows the path data grammar without drawing, and returns where the last complete command
+// (with its implicit repetitions) before the first error ends.
+size_t ValidPrefix(std::string_view d) {
+  size_t i = 0, good = 0;
+  auto arity = [](char c) -> int {
+    switch (LowerChar(c)) {
+      case 'm': case 'l': case 't': return 2;
+      case 'h': case 'v': return 1;
+      case 'c': return 6;
+      case 's': case 'q': return 4;
+      case 'a': return 7;
+      case 'z': return 0;
+      default: return -1;
+    }
+  };
+  auto flag = [&](size_t& p) {
+    if (p < d.size() && (d[p] == '0' || d[p] == '1')) {
+      ++p;
+      return true;
+    }
+    return false;
+  };
+  // One set of arguments of the command; p past it when it is complete.
+  auto set = [&](char cmd, size_t& p) {
+    const int n = arity(cmd);
+    for (int k = 0; k < n; ++k) {
+      if (k > 0) SkipCommaWsp(d, p);
+      const bool isFlag = LowerChar(cmd) == 'a' && (k == 3 || k == 4);
+      double v;
+      if (isFlag ? !flag(p) : !ScanNumber(d, p, v)) return false;
+    }
+    return true;
+  };
+  bool first = true;
+  SkipWsp(d, i);
+  while (i < d.size()) {
+    const char cmd = d[i];
+    if (arity(cmd) < 0 || (first && LowerChar(cmd) != 'm')) break;
+    first = false;
+    ++i;
+    SkipWsp(d, i);
+    if (arity(cmd) == 0) {
+      good = i;
+      continue;
+    }
+    if (!set(cmd, i)) break;
+    good = i;
+    for (;;) {
+      size_t p = i;
+      SkipCommaWsp(d, p);
+      if (!set(cmd, p)) break;
+      i = good = p;
+    }
+    SkipWsp(d, i);
+  }
+  return good;
+}
+
+bool Parse(std::string_view d, std::vector<Subpath>& out, bool& bad) {
+  Collector sink(out);
+  try {
+    Geom::SVGPathParser parser(sink);
+    parser.setZSnapThreshold(0);
+    parser.parse(std::string(d));
+  } catch (...) {
+    bad = sink.bad();
+    return false;
+  }
+  bad = sink.bad();
+  return true;
+}
+
+}  // namespace
+
+bool ParsePathData(std::string_view d, std::vector<Subpath>& out) {
+  std::vector<Subpath> parsed;
+  bool bad = false;
+  bool ok = Parse(d, parsed, bad);
+  if (!ok) {
+    // lib2geom holds back the segment read last, so redo the data up to the last complete
+    // command; should that fail too, keep what the first pass delivered.
+    std::vector<Subpath> again;
+    bool bad2 = false;
+    if (Parse(d.substr(0, ValidPrefix(d)), again, bad2)) parsed.swap(again), bad = bad2;
+  }
+  for (auto& sp : parsed)
+    if (!sp.segments.empty()) out.push_back(std::move(sp));
+  return ok && !bad;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Basic shapes
+
+namespace {
+// The distance of a quarter circle's control points from its ends, per unit of radius.
+constexpr double kKappa = 0.5522847498307936;  // 4/3 (sqrt(2) - 1)
+}  // namespace
+
+Subpath RectPath(double x, double y, double w, double h, double rx, double ry) {
+  Subpath sp;
+  sp.closed = true;
+  auto line = [&](double px, double py, double qx, double qy) {
+    if (px != qx || py != qy) sp.segments.push_back({px, py, qx, qy, qx, qy});
+  };
+  if (rx <= 0 || ry <= 0) {
+    sp.x0 = x, sp.y0 = y;
+    line(x, y, x + w, y);
+    line(x + w, y, x + w, y + h);
+    line(x + w, y + h, x, y + h);
+    return sp;  // the closing edge back to (x, y) is implied by the close
+  }
+  const double kx = kKappa * rx, ky = kKappa * ry;
+  const double r = x + w, b = y + h;
+  sp.x0 = x + rx, sp.y0 = y;
+  line(x + rx, y, r - rx, y);
+  sp.segments.push_back({r - rx + kx, y, r, y + ry - ky, r, y + ry});
+  line(r, y + ry, r, b - ry);
+  sp.segments.push_back({r, b - ry + ky, r - rx + kx, b, r - rx, b});
+  line(r - rx, b, x + rx, b);
+  sp.segments.push_back({x + rx - kx, b, x, b - ry + ky, x, b - ry});
+  line(x, b - ry, x, y + ry);
+  sp.segments.push_back({x, y + ry - ky, x + rx - kx, y, x + rx, y});
+  return sp;
+}
+
+Subpath EllipsePath(double cx, double cy, double rx, double ry) {
+  Subpath sp;
+  sp.closed = true;
+  sp.x0 = cx + rx, sp.y0 = cy;
+  const double kx = kKappa * rx, ky = kKappa * ry;
+  sp.segments.push_back({cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry});
+  sp.segments.push_back({cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy});
+  sp.segments.push_back({cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry});
+  sp.segments.push_back({cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy});
+  return sp;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Points
+
+int PointTypeOf(const PathPoint& p) {
+  const double ux = p.lx - p.ax, uy = p.ly - p.ay, vx = p.rx - p.ax, vy = p.ry - p.ay;
+  const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+  if (!(lu > 1e-9) || !(lv > 1e-9)) return 2;
+  const double cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;
+  return (dot < 0 && std::fabs(cross) <= 1e-9 * lu * lv) ? 1 : 2;
+}
+
+bool SubpathPoints(const Subpath& sp, const Affine& m, std::vector<PathPoint>& points) {
+  points.clear();
+  points.reserve(sp.segments.size() + 1);
+  auto finite = [](const PathPoint& p) {
+    return std::isfinite(p.ax) && std::isfinite(p.ay) && std::isfinite(p.lx) && std::isfinite(p.ly) &&
+           std::isfinite(p.rx) && std::isfinite(p.ry);
+  };
+  PathPoint first;
+  m.Apply(sp.x0, sp.y0, first.ax, first.ay);
+  first.lx = first.rx = first.ax, first.ly = first.ry = first.ay;
+  if (!finite(first)) return false;
+  points.push_back(first);
+  bool ok = true;
+  for (const Segment& s : sp.segments) {
+    PathPoint& prev = points.back();
+    double rx, ry;
+    m.Apply(s.x1, s.y1, rx, ry);
+    PathPoint next;
+    m.Apply(s.x2, s.y2, next.lx, next.ly);
+    m.Apply(s.x, s.y, next.ax, next.ay);
+    next.rx = next.ax, next.ry = next.ay;
+    if (!std::isfinite(rx) || !std::isfinite(ry) || !finite(next)) {
+      ok = false;
+      break;
+    }
+    prev.rx = rx, prev.ry = ry;
+    points.push_back(next);
+  }
+  if (ok && sp.closed && points.size() > 1) {
+    const Segment& last = sp.segments.back();
+    if (std::fabs(last.x - sp.x0) <= 1e-9 && std::fabs(last.y - sp.y0) <= 1e-9) {
+      points.front().lx = points.back().lx;
+      points.front().ly = points.back().ly;
+      points.pop_back();
+    }
+  }
+  for (auto& p : points) p.pointType = PointTypeOf(p);
+  return ok;
+}
+
+}  // namespace host::svg::detail
