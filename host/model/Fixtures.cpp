@@ -54,4 +54,15 @@ std::unique_ptr<Document> MixedSelection() {
   return Selected({path, group, Item::Other(kText, 0, 200, 30, 12)});
 }
 
+std::unique_ptr<Document> EmptySelection() { return Selected({}); }
+
+const std::vector<NamedFixture>& All() {
+  static const std::vector<NamedFixture> all = {
+      {"SquareWithHole", SquareWithHole}, {"RedAndBlueGroup", RedAndBlueGroup}, {"CmykFill", CmykFill},
+      {"OnePointPath", OnePointPath},     {"OtherItem", OtherItem},             {"MixedSelection", MixedSelection},
+      {"empty", EmptySelection},
+  };
+  return all;
+}
+
 }  // namespace host::fixtures

@@ -17,5 +17,13 @@ std::unique_ptr<Document> CmykFill();             // a path filled with C 100 M 
 std::unique_ptr<Document> OnePointPath();         // an open path of one point
 std::unique_ptr<Document> OtherItem();            // a text item (type 10)
 std::unique_ptr<Document> MixedSelection();       // a path, a group with a compound path, a text
+std::unique_ptr<Document> EmptySelection();       // a document with nothing selected
+
+// Every fixture above by name, as the tests on both sides of COM load them.
+struct NamedFixture {
+  const char* name;
+  std::unique_ptr<Document> (*make)();
+};
+const std::vector<NamedFixture>& All();
 
 }  // namespace host::fixtures
