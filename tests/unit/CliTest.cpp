@@ -93,3 +93,88 @@ TEST_F(CliTest, TheLanguageFileInTheRootTranslatesWhatIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+class CliToolsTest : public CliTest {
+ protected:
+  // An SVG of a 100 x 50 mm rectangle with a 20 x 20 mm hole and a 10 mm line.
+  std::string Svg() {
+    std::filesystem::create_directories(root);
+    const auto path = root / "doc.svg";
+    std::ofstream(path) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200mm\" height=\"100mm\" "
+                           "viewBox=\"0 0 200 100\">"
+                           "<path id=\"frame\" fill=\"#ff0000\" d=\"M0,0 H100 V50 H0 Z M10,10 H30 V30 H10 Z\"/>"
+                           "<path id=\"cut\" fill=\"none\" stroke=\"#0000ff\" d=\"M120,10 H130\"/></svg>";
+    return path.string();
+  }
+};
+
+TEST_F(CliToolsTest, LengthAreaAndCostOnAnSvg) {
+  cli::Options o;
+  o.doc = Svg();
+  o.tool = "length";
+  ASSERT_EQ(Run(o), 0) << err.str();
+  EXPECT_NE(out.str().find("RaloNumericEdit1 (TRaloNumericEdit): 390.0000"), std::string::npos) << out.str();
+
+  o.tool = "area";
+  o.select = "frame";
+  ASSERT_EQ(Run(o), 0) << err.str();
+  EXPECT_NE(out.str().find("Object Area  0.0046"), std::string::npos) << out.str();
+
+  o.tool = "cost";
+  o.select = "all";
+  o.json = true;
+  o.presses = {"N4"};
+  ASSERT_EQ(Run(o), 0) << err.str();
+  EXPECT_NE(out.str().find("\"class\": \"TeCostFm\""), std::string::npos);
+  EXPECT_NE(out.str().find("\"clipboard\": "), std::string::npos);
+}
+
+TEST_F(CliToolsTest, CostExportsTheCsvChosenWithSaveAs) {
+  cli::Options o;
+  o.doc = Svg();
+  o.tool = "cost";
+  o.presses = {"qwer1"};
+  o.saveAs = (root / "rows").string();
+  ASSERT_EQ(Run(o), 0) << err.str();
+  std::ifstream in(root / "rows.csv");
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header, "\xE2\x84\x96;Name;Sheet;Sheet price;Price;Cutting;Mid.;Cutting Price;Price;Common;\r");
+  std::string row;
+  std::getline(in, row);
+  EXPECT_EQ(row.rfind("1;frame;0.05;1000 | New;", 0), 0u) << row;
+}
+
+TEST_F(CliToolsTest, SetReachesTheSettingsWindowOpenedByAPress) {
+  cli::Options o;
+  o.doc = Svg();
+  o.tool = "cost";
+  o.presses = {"qwe1"};
+  o.sets = {"ecUnits=inch"};
+  ASSERT_EQ(Run(o), 0) << err.str();
+  std::ifstream in(root / "ini" / "AI" / "Cost" / "Config.ini");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("ecUnits=1"), std::string::npos) << text;
+  EXPECT_NE(out.str().find("Changes will be done after next function launch."), std::string::npos);
+  o.sets = {"NoSuchThing=1"};
+  EXPECT_EQ(Run(o), 2);
+}
+
+TEST_F(CliToolsTest, UnreadableDocumentsAndUnknownIdsAreBadArguments) {
+  cli::Options o;
+  o.tool = "collect";
+  o.doc = (root / "missing.svg").string();
+  EXPECT_EQ(Run(o), 2);
+  EXPECT_NE(err.str().find("cannot be read"), std::string::npos) << err.str();
+  o.doc = Svg();
+  o.select = "frame,nothing";
+  EXPECT_EQ(Run(o), 2);
+  o.select = "cut,frame";
+  o.json = true;
+  ASSERT_EQ(Run(o), 0);
+  EXPECT_NE(out.str().find("\"count\": 2"), std::string::npos);
+}
+
+}  // namespace
