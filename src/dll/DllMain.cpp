@@ -6,7 +6,10 @@
 #include <string>
 
 #include "entry/Entry.h"
+#include "illustrator/GeometryModel.h"
+#include "illustrator/Session.h"
 #include "platform/Platform.h"
+#include "platform/win32/com/ComApplicationFactory.h"
 #include "platform/win32/SehGuard.h"
 #include "platform/win32/Win32Platform.h"
 #include "ui/LanguageTables.h"
@@ -14,7 +17,19 @@
 
 namespace {
 win32::Win32Platform* g_platform = nullptr;
+// The editor is reached through COM: created on the first session check, kept until unload.
+win32::ComApplicationFactory* g_editor = nullptr;
+
+// Automation objects the library still holds at unload are let go without calling into COM
+// under the loader lock: their references are left to the process.
+void AbandonAutomationObjects() {
+  auto* kept = new illustrator::TShapeData(std::move(illustrator::ShapeData));
+  (void)kept;
+  auto* app = new illustrator::ObjectRef(std::move(illustrator::IllustratorApp));
+  (void)app;
+  illustrator::ResetSession();
 }
+}  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   switch (reason) {
@@ -25,6 +40,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         // The language tables are read with the kernel's profile functions only.
         g_platform = new win32::Win32Platform(instance);
         platform::SetCurrent(g_platform);
+        g_editor = new win32::ComApplicationFactory();
+        illustrator::SetApplicationFactory(g_editor);
         ui::LoadLanguageTables();
       } catch (...) {
       }
@@ -34,6 +51,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
       // up the module's windows, classes and pending calls, whose code goes away with it.
       if (!reserved) {
         try {
+          AbandonAutomationObjects();
+          illustrator::SetApplicationFactory(nullptr);
           vcl::EventLoop::Instance().Reset();
           platform::SetCurrent(nullptr);
           delete g_platform;

@@ -1,0 +1,198 @@
+// What the Windows tests use to watch and drive windows from a second thread, as a user would:
+// finding a thread's windows, reading their text, posting keys and clicks, screenshots of the X
+// display. Header-only: the platform tests and the end-to-end tests share it.
+#pragma once
+
+#include "platform/win32/WinApi.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace probe {
+
+inline std::wstring ClassOf(HWND h) {
+  wchar_t buf[256] = {};
+  GetClassNameW(h, buf, 256);
+  return buf;
+}
+
+// The text of a window of another thread; the owner thread answers while it runs its loop.
+inline std::wstring TextOf(HWND h) {
+  wchar_t buf[2048] = {};
+  DWORD_PTR got = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 5000, &got))
+    return L"<no answer>";
+  return std::wstring(buf, got);
+}
+
+// The visible top-level windows of a thread.
+inline std::vector<HWND> VisibleWindows(DWORD thread) {
+  std::vector<HWND> out;
+  EnumThreadWindows(
+      thread,
+      [](HWND h, LPARAM lp) -> BOOL {
+        if (IsWindowVisible(h)) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+// A visible top-level window of the thread with the class (and caption, unless null).
+inline HWND FindVisible(DWORD thread, const wchar_t* cls, const wchar_t* caption) {
+  for (HWND h : VisibleWindows(thread))
+    if (ClassOf(h) == cls && (!caption || TextOf(h) == caption)) return h;
+  return nullptr;
+}
+
+// Polls until such a window is on screen; null when none came within the deadline.
+inline HWND WaitForWindow(DWORD thread, const wchar_t* cls, const wchar_t* caption, int deadlineMs = 20000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (HWND h = FindVisible(thread, cls, caption)) return h;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
+// Polls until the window is gone or hidden.
+inline bool WaitUntilGone(HWND h, int deadlineMs = 20000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (!IsWindow(h) || !IsWindowVisible(h)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+inline std::vector<HWND> Children(HWND parent, const wchar_t* cls) {
+  struct Search {
+    const wchar_t* cls;
+    std::vector<HWND> found;
+  } s{cls, {}};
+  EnumChildWindows(
+      parent,
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (!s->cls || _wcsicmp(ClassOf(h).c_str(), s->cls) == 0) s->found.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+inline HWND ChildWithText(HWND parent, const wchar_t* cls, const std::wstring& text) {
+  for (HWND h : Children(parent, cls))
+    if (TextOf(h) == text) return h;
+  return nullptr;
+}
+
+// The window that has the keyboard focus in a thread.
+inline HWND FocusOf(DWORD thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// Polls until the thread's focus is inside the window (a form focuses its control when shown).
+inline HWND WaitForFocusIn(DWORD thread, HWND top, int deadlineMs = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+  while (std::chrono::steady_clock::now() < end) {
+    HWND f = FocusOf(thread);
+    if (f && (f == top || IsChild(top, f))) return f;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
+inline SIZE ClientSize(HWND h) {
+  RECT r{};
+  GetClientRect(h, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// A typed character, as the thread's message loop delivers it after TranslateMessage.
+inline void PostChar(HWND h, wchar_t ch) { PostMessageW(h, WM_CHAR, ch, 1); }
+
+// A click on a button: posted, as the click may open a modal window of its own.
+inline void PostClick(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+// Waits until the windows of the thread have painted (the thread answered and went idle).
+inline void LetPaint(HWND h) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+// Saves the whole X screen (ImageMagick's import, a program of the host system) as a PNG, and a
+// second picture "<name>-window.png" cropped to the window; returns true when both were written.
+// Wine does not wait for host programs, so a shell runs them in turn and leaves a marker file
+// that is polled for.
+inline bool Screenshot(const std::string& unixPath, HWND cropTo) {
+  auto dos = [](const std::string& unix) {
+    std::wstring w = L"Z:" + std::wstring(unix.begin(), unix.end());
+    for (wchar_t& c : w)
+      if (c == L'/') c = L'\\';
+    return w;
+  };
+  std::string base = unixPath.substr(0, unixPath.size() - 4);
+  std::string window = base + "-window.png", marker = base + ".done";
+  for (const std::string& f : {unixPath, window, marker}) DeleteFileW(dos(f).c_str());
+  RECT r{};
+  GetWindowRect(cropTo, &r);
+  std::string crop = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+                     std::to_string(r.left) + "+" + std::to_string(r.top);
+  std::string script = "import -window root " + unixPath + " && import -window root -crop " + crop + " +repage " +
+                       window + "; touch " + marker;
+  std::string cmd = "/bin/sh -c \"" + script + "\"";
+  std::wstring wcmd(cmd.begin(), cmd.end());
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, wcmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (GetFileAttributesW(dos(marker).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  DeleteFileW(dos(marker).c_str());
+  return GetFileAttributesW(dos(unixPath).c_str()) != INVALID_FILE_ATTRIBUTES &&
+         GetFileAttributesW(dos(window).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Runs `call` on this thread while `script` drives its windows from a second thread. Once the
+// script is done the call must end; if it does not, its windows are closed until it does, so a
+// failing test ends instead of hanging.
+inline void RunWithDriver(const std::function<void()>& call, const std::function<void(DWORD thread)>& script,
+                          int returnDeadlineMs = 20000) {
+  DWORD self = GetCurrentThreadId();
+  std::atomic<bool> returned{false};
+  std::thread driver([&] {
+    script(self);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(returnDeadlineMs);
+    bool reported = false;
+    while (!returned) {
+      if (std::chrono::steady_clock::now() > end) {
+        if (!reported) ADD_FAILURE() << "the call did not return after its windows were handled";
+        reported = true;
+        for (HWND h : VisibleWindows(self)) PostMessageW(h, WM_CLOSE, 0, 0);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  call();
+  returned = true;
+  driver.join();
+}
+
+}  // namespace probe
