@@ -7,6 +7,7 @@
 #include "WindowProbe.h"
 #include "platform/win32/Peers.h"
 #include "platform/win32/WinText.h"
+#include "ui/ListExport.h"
 #include "ui/vcl/EventLoop.h"
 #include "ui/vcl/Form.h"
 
@@ -372,6 +373,41 @@ TEST_F(ControlPeersTest, SaveDialogAddsTheDefaultExtensionOrCancels) {
                          });
     EXPECT_EQ(answer, c.expected);
   }
+}
+
+TEST_F(ControlPeersTest, SavingAListWritesTheFileChosenInTheDialogInTheAnsiCodePage) {
+  vcl::ListView list(nullptr);
+  list.AddColumn("Name", 80);
+  list.AddColumn("Size", 40);
+  list.AddItem({"Gr\xC3\xB6\xC3\x9F" "e", {"1;2"}, -1});  // "Größe"
+  bool saved = false;
+  probe::RunWithDriver([&] { saved = ui::SaveListViewToCSV(list); },
+                       [&](DWORD thread) {
+                         HWND dlg = probe::WaitForWindow(thread, L"#32770", nullptr);
+                         if (!dlg) return ADD_FAILURE() << "no save dialog";
+                         Sleep(200);
+                         HWND name = GetDlgItem(dlg, 0x047c);
+                         if (!name) name = GetDlgItem(dlg, 0x0480);
+                         if (!name) return ADD_FAILURE() << "no file name box";
+                         const wchar_t* typed = L"c:\\Ralo\\rows.txt";
+                         SendMessageTimeoutW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed), SMTO_ABORTIFHUNG,
+                                             5000, nullptr);
+                         PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+                         EXPECT_TRUE(probe::WaitUntilGone(dlg));
+                       });
+  EXPECT_TRUE(saved);
+  // Another extension gets ".csv" appended; the text is in the ANSI code page, no byte-order mark.
+  HANDLE f = CreateFileW(L"c:\\Ralo\\rows.txt.csv", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  char buf[256] = {};
+  DWORD got = 0;
+  ReadFile(f, buf, sizeof buf, &got, nullptr);
+  CloseHandle(f);
+  DeleteFileW(L"c:\\Ralo\\rows.txt.csv");
+  char expected[64];
+  const int n = WideCharToMultiByte(CP_ACP, 0, L"Name;Size;\r\nGr\u00f6\u00dfe;1;2;\r\n", -1, expected, sizeof expected,
+                                    nullptr, nullptr);
+  EXPECT_EQ(std::string(buf, got), std::string(expected, static_cast<size_t>(n - 1)));
 }
 
 }  // namespace

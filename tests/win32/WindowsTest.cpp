@@ -10,6 +10,7 @@
 #include "ui/AboutForm.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloDialogs.h"
+#include "ui/RaloNumericEdit.h"
 #include "ui/vcl/EventLoop.h"
 #include "ui/vcl/Form.h"
 
@@ -215,6 +216,41 @@ TEST_F(WindowsTest, TypingGoesThroughTheModelsFilterAndTextChangesAreNotEchoed) 
   SendMessageW(h, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
   EXPECT_EQ(s, 1u);
   EXPECT_EQ(e, 3u);
+  form.Hide();
+}
+
+TEST_F(WindowsTest, ANumericEditTypedIntoWithCharactersAndLeftKeepsItsLimits) {
+  vcl::Form form(nullptr, "TNumericFm");
+  form.SetCaption("Numeric");
+  auto* edit = new ui::TRaloNumericEdit(&form);
+  edit->SetParent(&form);
+  edit->SetBounds(8, 8, 120, 21);
+  edit->SetMinValue(10);
+  edit->SetMaxValue(100);
+  auto* other = new vcl::Button(&form);
+  other->SetParent(&form);
+  other->SetBounds(8, 40, 75, 25);
+  form.Show();
+  Pump();
+  HWND h = Hwnd(edit);
+  ASSERT_TRUE(h);
+  SetFocus(h);
+  SendMessageW(h, EM_SETSEL, 0, -1);
+  for (wchar_t ch : std::wstring(L"5a")) SendMessageW(h, WM_CHAR, ch, 1);
+  EXPECT_EQ(win32::WindowText(h), "5");  // too small waits, a letter never arrives
+  EXPECT_EQ(edit->Value(), 10);
+  SetFocus(Hwnd(other));  // a real focus change
+  Pump();
+  EXPECT_EQ(win32::WindowText(h), "10");
+  SetFocus(h);
+  SendMessageW(h, EM_SETSEL, 0, -1);
+  for (wchar_t ch : std::wstring(L"150")) SendMessageW(h, WM_CHAR, ch, 1);
+  EXPECT_EQ(win32::WindowText(h), "100");  // past the limit: cut at once
+  EXPECT_EQ(edit->Value(), 100);
+  edit->SetReadOnly(true);
+  SendMessageW(h, WM_CHAR, L'7', 1);
+  SendMessageW(h, WM_CHAR, 8, 1);
+  EXPECT_EQ(win32::WindowText(h), "100");
   form.Hide();
 }
 
