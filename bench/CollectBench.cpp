@@ -51,3 +51,38 @@ void Collect_Svg100k(benchmark::State& state) {
 BENCHMARK(Collect_Svg100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
+
+#include "Automation.h"
+#include "Fixtures.h"
+#include "illustrator/CollectorForm.h"
+#include "illustrator/Session.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace {
+
+// Automation calls the collection makes per path point, counted by the simulated editor.
+void Collect_CallsPerPoint(benchmark::State& state) {
+  headless::HeadlessPlatform platform((std::filesystem::temp_directory_path() / "ralo-bench-calls").string());
+  platform::SetCurrent(&platform);
+  host::Editor editor;
+  std::vector<host::PathPoint> pts;
+  for (int i = 0; i < 10000; ++i) pts.push_back({i * 1.0, (i % 13) * 1.0, i - 0.3, 0, i + 0.3, 1, 1, 0});
+  editor.document = host::fixtures::Selected({host::Item::Path(pts, true)});
+  host::EditorFactory factory(editor);
+  illustrator::SetApplicationFactory(&factory);
+  illustrator::ResetSession();
+  for (auto _ : state) {
+    editor.faults.calls.clear();
+    editor.faults.total = 0;
+    illustrator::SetCollectOptions(true, true);
+    illustrator::RunCollector(1);
+  }
+  state.counters["calls_per_point"] = static_cast<double>(editor.faults.total) / static_cast<double>(pts.size());
+  illustrator::ShapeData = {};
+  illustrator::ResetSession();
+  illustrator::SetApplicationFactory(nullptr);
+  platform::SetCurrent(nullptr);
+}
+BENCHMARK(Collect_CallsPerPoint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
