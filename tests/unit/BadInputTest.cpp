@@ -1,4 +1,5 @@
 // Language, hint and settings files that are garbage or huge are read without a crash.
+#include <cmath>
 #include <random>
 
 #include "TestSupport.h"
@@ -57,6 +58,25 @@ TEST_F(BadInputTest, ALongLineIsKeptWhole) {
   ui::LoadLanguageTables();
   EXPECT_EQ(ui::Errors[29].size(), size_t{1} << 20);
   EXPECT_EQ(ui::Errors[1], "after");
+}
+
+}  // namespace
+
+#include "tools/measure/LengthForm.h"
+#include "ui/Units.h"
+
+namespace {
+
+TEST_F(BadInputTest, GarbageSettingsFilesGiveTheDesignValues) {
+  const std::string cases[] = {RandomBytes(1 << 20, 3), ManySections(100000),
+                               "[eLength]\r\nelCost=" + std::string(1 << 20, '9') + "\r\nelUnits=99999999999\r\n"};
+  for (const std::string& bytes : cases) {
+    WriteFile("ini/AI/Length/Config.ini", bytes);
+    tools::TeLengthFm form(nullptr);
+    ui::PersistControls(form, tools::LengthConfigPath, "eLength", true, 0);
+    EXPECT_EQ(form.elUnits->ItemIndex(), 0);
+    EXPECT_TRUE(std::isfinite(form.elCost->Value()));
+  }
 }
 
 }  // namespace
