@@ -116,18 +116,25 @@ std::string Cell(const Json& v) {
   return "";
 }
 
+// Characters as a terminal shows them: UTF-8 continuation bytes take no column.
+size_t Columns(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 void Table(std::ostringstream& out, const std::vector<std::vector<std::string>>& rows, const std::string& pad) {
   std::vector<size_t> width;
   for (auto& r : rows)
     for (size_t i = 0; i < r.size(); ++i) {
       if (width.size() <= i) width.push_back(0);
-      width[i] = std::max(width[i], r[i].size());
+      width[i] = std::max(width[i], Columns(r[i]));
     }
   for (auto& r : rows) {
     out << pad;
     for (size_t i = 0; i < r.size(); ++i) {
       out << r[i];
-      if (i + 1 < r.size()) out << std::string(width[i] - r[i].size() + 2, ' ');
+      if (i + 1 < r.size()) out << std::string(width[i] - Columns(r[i]) + 2, ' ');
     }
     out << "\n";
   }
