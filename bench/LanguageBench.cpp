@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "LanguageFile.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "ui/LanguageTables.h"
 #include "ui/vcl/Form.h"
@@ -17,23 +18,7 @@ struct Fixture {
     platform = std::make_unique<headless::HeadlessPlatform>(root.string());
     platform::SetCurrent(platform.get());
     std::ofstream out(root / "ini" / "LangAI.ini", std::ios::binary);
-    // Every table entry, as a full translation has them.
-    auto table = [&](const std::string& section, int count) {
-      out << "[" << section << "]\r\n";
-      for (int i = 0; i < count; ++i) out << ui::IndexKey(i) << "=Translated entry " << i << "\r\n";
-    };
-    table("Errors", 101);
-    table("ButtonCapAItions", 11);
-    table("Units", 11);
-    table("Functions", 51);
-    for (int n = 0; n < 47; ++n) table("ProgressCaptions" + std::to_string(n), 40);
-    // Sections of the other windows of the product, and the large window's own.
-    for (int w = 0; w < 60; ++w) {
-      out << "[TOtherFm" << w << "]\r\n";
-      for (int i = 0; i < 80; ++i) out << ui::NameKey("Component" + std::to_string(i)) << "=x\r\n";
-    }
-    out << "[TLargeFm]\r\n-1=Large\r\n";
-    for (int i = 0; i < 200; ++i) out << ui::NameKey("Button" + std::to_string(i)) << "=Caption " << i << "\r\n";
+    WriteFullLanguageFile(out, 60);
   }
   ~Fixture() {
     platform::SetCurrent(nullptr);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "../LanguageFile.h"
 #include "platform/win32/Win32Platform.h"
 #include "ui/LanguageTables.h"
 #include "ui/vcl/Form.h"
@@ -37,17 +38,7 @@ int wmain() {
   CreateDirectoryW(L"c:\\Ralo\\ini", nullptr);
   {
     std::ofstream out("c:\\Ralo\\ini\\LangAI.ini", std::ios::binary);
-    auto table = [&](const std::string& section, int count) {
-      out << "[" << section << "]\r\n";
-      for (int i = 0; i < count; ++i) out << ui::IndexKey(i) << "=Translated entry " << i << "\r\n";
-    };
-    table("Errors", 101);
-    table("ButtonCapAItions", 11);
-    table("Units", 11);
-    table("Functions", 51);
-    for (int n = 0; n < 47; ++n) table("ProgressCaptions" + std::to_string(n), 40);
-    out << "[TLargeFm]\r\n-1=Large\r\n";
-    for (int i = 0; i < 200; ++i) out << ui::NameKey("Button" + std::to_string(i)) << "=Caption " << i << "\r\n";
+    WriteFullLanguageFile(out, 60);
   }
   std::printf("%-28s %13s %10s\n", "Benchmark", "Time", "Iterations");
   Time("LoadLanguageTables", 20, [] { ui::LoadLanguageTables(); });
