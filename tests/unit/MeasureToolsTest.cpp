@@ -100,6 +100,20 @@ TEST_F(MeasureToolsTest, AZeroTotalOpensNoWindowAndUpdateKeepsTheOldValues) {
   EXPECT_EQ(Shown<tools::TeLengthFm>().size(), 1u);
 }
 
+TEST_F(MeasureToolsTest, AWindowClosedWhileItsUpdateRunsIsLeftAlone) {
+  editor.document = fx::Selected({Line(50)});
+  entry::RunStarter(2);
+  tools::TeLengthFm* w = Shown<tools::TeLengthFm>().at(0);
+  // While the collector lets messages through, the user closes the window with OK.
+  platform->Script("TCollectorFm", [w](vcl::Form&) {
+    headless::Click(*w->OKButton);
+    vcl::EventLoop::Instance().ProcessMessages();  // the release is carried out
+  });
+  headless::Click(*w->Button3);  // must not touch the freed window
+  EXPECT_TRUE(Shown<tools::TeLengthFm>().empty());
+  EXPECT_EQ(tools::eLengthFm, nullptr);
+}
+
 TEST_F(MeasureToolsTest, ItemsThatAreNotCurvesAreCountedInTheMessage) {
   editor.document = fx::Selected({Line(10), host::Item::Other(host::kText, 0, 0, 5, 5),
                                   host::Item::Other(host::kPlaced, 0, 0, 5, 5)});

@@ -77,10 +77,11 @@ class ListViewPeer : public WinPeer {
     for (const vcl::ListItem& item : list_.Items()) {
       std::wstring caption = Wide(item.Caption);
       LVITEMW it{};
-      it.mask = LVIF_TEXT | (item.ImageIndex >= 0 ? LVIF_IMAGE : 0);
+      // A row without an icon says so; left out, the list would draw image 0 for it.
+      it.mask = LVIF_TEXT | LVIF_IMAGE;
       it.iItem = row;
       it.pszText = caption.data();
-      it.iImage = item.ImageIndex;
+      it.iImage = item.ImageIndex >= 0 ? item.ImageIndex : I_IMAGENONE;
       SendMessageW(h, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
       for (size_t k = 0; k < item.SubItems.size(); ++k) {
         std::wstring sub = Wide(item.SubItems[k]);

@@ -139,6 +139,8 @@ void StartLengthTool(TeLengthFm* window) {
   }
   illustrator::SetCollectOptions(true, false);
   illustrator::RunCollector(1);
+  // The collector let messages run: a window being updated may have been closed meanwhile.
+  if (!vcl::IsLive(form)) return;
   double total = 0;
   for (const auto& shape : illustrator::ShapeData.Shape)
     for (const auto& s : shape.Sbp) total += s.Length;
@@ -159,7 +161,7 @@ void StartLengthTool(TeLengthFm* window) {
   fresh.release();  // a shown window lives on after the call, until it is closed
   form->Show();
   vcl::EventLoop::Instance().ProcessMessages();
-  form->elCostChange(*form->elCost);
+  if (vcl::IsLive(form)) form->elCostChange(*form->elCost);
 }
 
 void StartLengthTool() { StartLengthTool(nullptr); }

@@ -15,6 +15,11 @@ std::vector<Form*>& FormList() {
 
 const std::vector<Form*>& AllForms() { return FormList(); }
 
+bool IsLive(const Form* form) {
+  const auto& list = FormList();
+  return std::find(list.begin(), list.end(), form) != list.end() && !form->Releasing();
+}
+
 Form::Form(Component* owner, std::string className) : Control(owner, std::move(className)) {
   Control::SetVisible(false);
   SetBounds(0, 0, 300, 200);

@@ -63,6 +63,7 @@ class Form : public Control {
   void Hide();
   // Frees the form once the current event has been handled.
   void Release();
+  bool Releasing() const { return releasing_; }
   void Activate();  // the form became the active window
 
   // Keys the form handles before its controls: Enter clicks the focused or default button,
@@ -83,5 +84,8 @@ class Form : public Control {
 
 // All forms alive, in creation order (the platform's screen list).
 const std::vector<Form*>& AllForms();
+// Whether a form still exists and is not being released: a handler that let messages run (a
+// modal loop, ProcessMessages) asks this before it touches its form again.
+bool IsLive(const Form* form);
 
 }  // namespace vcl
