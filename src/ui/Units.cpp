@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "ui/IniValues.h"
 #include "ui/RaloNumericEdit.h"
 #include "ui/Text.h"
 #include "ui/vcl/Form.h"
@@ -108,8 +109,7 @@ void PersistControl(vcl::Control& control, platform::IniFile& ini, const std::st
     auto* edit = dynamic_cast<TRaloNumericEdit*>(&control);
     if (!edit) return;
     if (restore) {
-      auto v = ParseFloat(Trim(ini.ReadString(section, key, "")));
-      edit->SetValue(v ? *v : edit->Value());
+      edit->SetValue(ReadIniFloat(ini, section, key, edit->Value()));
     } else {
       ini.WriteString(section, key, FormatGeneral(edit->Value()));
     }
@@ -117,8 +117,7 @@ void PersistControl(vcl::Control& control, platform::IniFile& ini, const std::st
     auto* box = dynamic_cast<vcl::CheckBox*>(&control);
     if (!box) return;
     if (restore) {
-      auto v = ParseInt(Trim(ini.ReadString(section, key, "")));
-      box->SetChecked(v ? *v != 0 : box->Checked());
+      box->SetChecked(ReadIniBool(ini, section, key, box->Checked()));
     } else {
       ini.WriteString(section, key, box->Checked() ? "1" : "0");
     }
@@ -126,8 +125,8 @@ void PersistControl(vcl::Control& control, platform::IniFile& ini, const std::st
     auto* combo = dynamic_cast<vcl::ComboBox*>(&control);
     if (!combo || !withCombos || control.Tag <= -2147483647) return;
     if (restore) {
-      auto v = ParseInt(Trim(ini.ReadString(section, key, "")));
-      if (!combo->SetItemIndex(v ? *v : combo->ItemIndex())) combo->SetItemIndex(combo->Items().empty() ? -1 : 0);
+      if (!combo->SetItemIndex(ReadIniInt(ini, section, key, combo->ItemIndex())))
+        combo->SetItemIndex(combo->Items().empty() ? -1 : 0);
     } else {
       ini.WriteString(section, key, std::to_string(combo->ItemIndex()));
     }

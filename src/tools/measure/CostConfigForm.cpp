@@ -7,6 +7,7 @@
 #include "tools/measure/CostIcons.h"
 #include "tools/measure/CostProcedures.h"
 #include "ui/FormSetup.h"
+#include "ui/IniValues.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloDialogs.h"
 #include "ui/Text.h"
@@ -170,8 +171,7 @@ void TCostConfigFm::FormCreate(vcl::Component&) {
   {
     auto ini = platform::Current().OpenIni(CostConfigPath);
     for (int i = 0; i < 10; ++i) {
-      auto v = ui::ParseInt(ui::Trim(ini->ReadString(kSection, "ecOutput" + std::to_string(i), "")));
-      ecOutput->SetChecked(i, v ? *v != 0 : true);
+      ecOutput->SetChecked(i, ui::ReadIniBool(*ini, kSection, "ecOutput" + std::to_string(i), true));
     }
   }
   // "Color" and "Name" are always shown.
@@ -187,7 +187,7 @@ void TCostConfigFm::LoadPriceList(const char* path, vcl::ListView& list) {
   list.ClearItems();
   auto ini = platform::Current().OpenIni(path);
   for (const std::string& section : ini->ReadSections())
-    list.AddItem({section, {"0", ui::FormatGeneral(NumberOr0(ini->ReadString(section, "Cost", "")))}, IconOf(list)});
+    list.AddItem({section, {"0", ui::FormatGeneral(ui::ReadIniFloat(*ini, section, "Cost", 0))}, IconOf(list)});
 }
 
 void TCostConfigFm::FormKeyPress(vcl::Component&, char16_t& key) { ui::CloseOnEscape(*this, key); }

@@ -3,8 +3,8 @@
 #include "platform/Platform.h"
 #include "tools/measure/CostProcedures.h"
 #include "ui/FormSetup.h"
+#include "ui/IniValues.h"
 #include "ui/LanguageTables.h"
-#include "ui/Text.h"
 #include "ui/Units.h"
 
 namespace tools {
@@ -13,8 +13,7 @@ namespace {
 
 // The entry's stored price from a price file, 100 when the file has no such entry.
 double StoredPrice(const char* path, const std::string& name) {
-  auto v = ui::ParseFloat(ui::Trim(platform::Current().OpenIni(path)->ReadString(name, "Cost", "")));
-  return v ? *v : 100;
+  return ui::ReadIniFloat(*platform::Current().OpenIni(path), name, "Cost", 100);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "illustrator/CollectorForm.h"
 #include "platform/Platform.h"
 #include "tools/measure/CostProgressForm.h"
+#include "ui/IniValues.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloDialogs.h"
 #include "ui/Text.h"
@@ -22,25 +23,11 @@ bool CostCancelled = false;
 
 namespace {
 
-double ReadFloat(platform::IniFile& ini, const std::string& section, const std::string& key, double def) {
-  auto v = ui::ParseFloat(ui::Trim(ini.ReadString(section, key, "")));
-  return v ? *v : def;
-}
-
-int ReadInt(platform::IniFile& ini, const std::string& section, const std::string& key, int def) {
-  auto v = ui::ParseInt(ui::Trim(ini.ReadString(section, key, "")));
-  return v ? *v : def;
-}
-
-bool ReadBool(platform::IniFile& ini, const std::string& section, const std::string& key, bool def) {
-  return ReadInt(ini, section, key, def ? 1 : 0) != 0;
-}
-
 void ReadPriceList(const std::string& path, TPriceData& list) {
   auto ini = platform::Current().OpenIni(path);
   std::vector<std::string> sections = ini->ReadSections();
   list.Item.assign(1, {});
-  for (const std::string& name : sections) list.Item.push_back({name, ReadFloat(*ini, name, "Cost", 0)});
+  for (const std::string& name : sections) list.Item.push_back({name, ui::ReadIniFloat(*ini, name, "Cost", 0)});
   list.Count = static_cast<int>(sections.size());
   if (list.Count == 0) {
     list.Count = 1;
@@ -58,14 +45,14 @@ std::string TPriceData::NameAt(int index) const {
 void ReadCostParameters(TParameters& p) {
   auto ini = platform::Current().OpenIni(CostConfigPath);
   const char* s = "eCOST";
-  p.MediaWidth = ReadFloat(*ini, s, "ecMW", 0);
-  p.MediaMinimal = ReadFloat(*ini, s, "ecOP", 0);
-  p.MediaRaport = ReadFloat(*ini, s, "ecRap", 0);
-  p.SortByColor = ReadBool(*ini, s, "ecSort", false);
-  p.UseLength = ReadBool(*ini, s, "ecLA", false);
-  p.SheetAsLength = !ReadBool(*ini, s, "ecSA", false);
-  for (int i = 0; i < 10; ++i) p.ShowColumn[i] = ReadBool(*ini, s, "ecOutput" + std::to_string(i), true);
-  p.Units = ReadInt(*ini, s, "ecUnits", 0) == 0 ? 1 : 2;
+  p.MediaWidth = ui::ReadIniFloat(*ini, s, "ecMW", 0);
+  p.MediaMinimal = ui::ReadIniFloat(*ini, s, "ecOP", 0);
+  p.MediaRaport = ui::ReadIniFloat(*ini, s, "ecRap", 0);
+  p.SortByColor = ui::ReadIniBool(*ini, s, "ecSort", false);
+  p.UseLength = ui::ReadIniBool(*ini, s, "ecLA", false);
+  p.SheetAsLength = !ui::ReadIniBool(*ini, s, "ecSA", false);
+  for (int i = 0; i < 10; ++i) p.ShowColumn[i] = ui::ReadIniBool(*ini, s, "ecOutput" + std::to_string(i), true);
+  p.Units = ui::ReadIniInt(*ini, s, "ecUnits", 0) == 0 ? 1 : 2;
 }
 
 void ReadPriceLists(TPriceData& sheet, TPriceData& service) {

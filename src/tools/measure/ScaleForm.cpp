@@ -6,6 +6,7 @@
 #include "entry/StartRoutines.h"
 #include "illustrator/CollectorForm.h"
 #include "ui/FormSetup.h"
+#include "ui/IniValues.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloDialogs.h"
 #include "ui/Text.h"
@@ -99,11 +100,7 @@ AreaSums SumAreas() {
 }
 
 void StartAreaTool() {
-  int unit = 1;
-  {
-    auto ini = platform::Current().OpenIni(ScaleConfigPath);
-    if (auto v = ui::ParseInt(ui::Trim(ini->ReadString(kSection, "esUnits", "")))) unit = *v;
-  }
+  const int unit = ui::ReadIniInt(*platform::Current().OpenIni(ScaleConfigPath), kSection, "esUnits", 1);
   ScaleFm = nullptr;
   auto form = std::make_unique<TScaleFm>(nullptr);
   ScaleFm = form.get();
