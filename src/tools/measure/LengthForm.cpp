@@ -100,9 +100,7 @@ void TeLengthFm::OKButtonClick(vcl::Component&) {
 }
 
 void TeLengthFm::Button3Click(vcl::Component&) {
-  ui::CreateFolderPath("c:\\Ralo\\ini\\AI\\Length\\");
-  auto ini = platform::Current().OpenIni(LengthConfigPath);
-  ui::PersistControl(*elCost, *ini, kSection, false, true);
+  ui::PersistControls(*elCost, LengthConfigPath, kSection, true, 1);  // the price alone
   LengthReentry = true;
   try {
     StartLengthTool(this);

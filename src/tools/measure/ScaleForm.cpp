@@ -71,9 +71,7 @@ void TScaleFm::FormKeyPress(vcl::Component&, char16_t& key) { ui::CloseOnEscape(
 void TScaleFm::FormClose(vcl::Component&, vcl::CloseAction& action) { action = vcl::CloseAction::Free; }
 
 void TScaleFm::Button1Click(vcl::Component&) {
-  ui::CreateFolderPath("c:\\Ralo\\ini\\AI\\Scale\\");
-  auto ini = platform::Current().OpenIni(ScaleConfigPath);
-  ui::PersistControl(*esUnits, *ini, kSection, false, true);
+  ui::PersistControls(*esUnits, ScaleConfigPath, kSection, true, 1);  // the unit alone
   Close();
 }
 
