@@ -15,7 +15,7 @@
 #include "Describe.h"
 #include "SvgImport.h"
 #include "illustrator/Session.h"
-#include "entry/Entry.h"
+#include "entry/ToolRegistry.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/headless/User.h"
 #include "ui/LanguageTables.h"
@@ -28,14 +28,6 @@ namespace cli {
 namespace {
 
 constexpr int kCollect = -1000;  // the CLI's own diagnostic tool
-
-const std::map<std::string, int>& ToolNames() {
-  static const std::map<std::string, int> names = {
-      {"length", 2},    {"area", 3},      {"cost", 4},      {"strips", 25},  {"grid", 26},
-      {"cropmarks", 27}, {"boundbox", 38}, {"align", 39},    {"setsize", 41}, {"replace", 47},
-      {"about", 50},    {"collect", kCollect}};
-  return names;
-}
 
 vcl::Component* FindByName(vcl::Form& form, const std::string& name) {
   if (name.empty()) return nullptr;
@@ -92,8 +84,8 @@ void AnswerOk(vcl::Form& form) {
 }  // namespace
 
 std::optional<int> ToolId(const std::string& tool) {
-  auto it = ToolNames().find(tool);
-  if (it != ToolNames().end()) return it->second;
+  if (tool == "collect") return kCollect;
+  if (const entry::ToolEntry* t = entry::FindTool(std::string_view(tool))) return t->FunctionId;
   if (auto n = ui::ParseInt(tool)) return *n;
   return std::nullopt;
 }

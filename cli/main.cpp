@@ -7,6 +7,19 @@
 #include <iostream>
 
 #include "Session.h"
+#include "entry/ToolRegistry.h"
+
+namespace {
+
+// "length | area | ... | about | collect, or a numeric function identifier", from the registry.
+std::string ToolHelp() {
+  std::string names;
+  for (const auto& t : entry::Tools())
+    if (t.CliName) names += std::string(t.CliName) + " | ";
+  return names + "collect, or a numeric function identifier";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   cli::Options o;
@@ -23,10 +36,7 @@ int main(int argc, char** argv) {
   app.add_option("--out", o.out, "write the document to this SVG file afterwards");
   app.add_flag("--json", o.json, "print one JSON object instead of text tables");
   app.add_option("--decimal", o.decimal, "the locale's decimal separator (default .)");
-  app.add_option("tool", o.tool,
-                 "length | area | cost | strips | grid | cropmarks | boundbox | align | setsize | replace | "
-                 "about | collect, or a numeric function identifier")
-      ->required();
+  app.add_option("tool", o.tool, ToolHelp())->required();
   app.failure_message([](const CLI::App*, const CLI::Error& e) { return "ralo: " + std::string(e.what()) + "\n"; });
   try {
     app.parse(argc, argv);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "entry/Entry.h"
+#include "entry/ToolRegistry.h"
 #include "illustrator/GeometryModel.h"
 #include "illustrator/Session.h"
 #include "platform/Platform.h"

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "entry/Entry.h"
+#include "entry/ToolRegistry.h"
 #include "platform/headless/User.h"
 #include "ui/AboutForm.h"
 #include "ui/LanguageTables.h"
@@ -24,12 +25,20 @@ std::string VersionFile(int major, int minor, int release, int build) {
 
 class EntryTest : public HeadlessTest {};
 
-TEST_F(EntryTest, TheDispatchTableKnowsExactlyTheToolIdentifiers) {
-  for (int id : {2, 3, 4, 25, 26, 27, 38, 39, 41, 47, 50, 51, 52, 53})
-    EXPECT_NE(entry::FindStartRoutine(id), nullptr) << id;
+TEST_F(EntryTest, TheRegistryKnowsExactlyTheToolIdentifiers) {
+  std::vector<int> ids;
+  for (const auto& t : entry::Tools()) {
+    ids.push_back(t.FunctionId);
+    EXPECT_NE(t.Start, nullptr) << t.FunctionId;
+    if (t.CliName) EXPECT_EQ(entry::FindTool(std::string_view(t.CliName)), &t);
+  }
+  EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 25, 26, 27, 38, 39, 41, 47, 50, 51, 52, 53}));
   for (int id : {0, 1, 5, 24, 28, 40, 42, 49, 54, -1, INT32_MIN, INT32_MAX})
-    EXPECT_EQ(entry::FindStartRoutine(id), nullptr) << id;
-  EXPECT_EQ(entry::FindStartRoutine(50), entry::FindStartRoutine(53));
+    EXPECT_EQ(entry::FindTool(id), nullptr) << id;
+  EXPECT_EQ(entry::FindTool(50)->Start, entry::FindTool(53)->Start);
+  // Only the tools with one window at a time carry a guard.
+  for (int id : {39, 41, 47}) EXPECT_NE(entry::FindTool(id)->Guard, nullptr) << id;
+  EXPECT_EQ(entry::FindTool(2)->Guard, nullptr);
 }
 
 TEST_F(EntryTest, IdentifiersOutsideTheTableShowNothing) {

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 #include "Fixtures.h"
-#include "entry/Entry.h"
+#include "entry/ToolRegistry.h"
 #include "illustrator/GeometryModel.h"
 #include "illustrator/Session.h"
 #include "platform/headless/User.h"

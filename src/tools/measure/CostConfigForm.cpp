@@ -22,15 +22,6 @@ const char* const kOutputs[10] = {"Color",        "Name",          "Material len
                                   "Material cost", "Service",      "Middle value",    "Select service price",
                                   "Service cost",  "Common cost"};
 
-template <typename T>
-T* Make(vcl::Form* owner, vcl::Control* parent, const char* name, int left, int top, int width, int height) {
-  auto* c = new T(owner);
-  c->Name = name;
-  c->SetParent(parent);
-  c->SetBounds(left, top, width, height);
-  return c;
-}
-
 double NumberOr0(const std::string& text) {
   auto v = ui::ParseFloat(ui::Trim(text));
   return v ? *v : 0;
@@ -47,25 +38,25 @@ TCostConfigFm::TCostConfigFm(vcl::Component* owner) : vcl::Form(owner, "TCostCon
   ImageList1->Name = "ImageList1";
   for (int i = 0; i < 7; ++i) ImageList1->Add(CostListGlyph(i));
 
-  PageControl1 = Make<vcl::PageControl>(this, this, "PageControl1", 4, 4, 514, 416);
-  TabSheet1 = Make<vcl::TabSheet>(this, PageControl1, "TabSheet1", 4, 24, 506, 388);
+  PageControl1 = vcl::Make<vcl::PageControl>(this, this, "PageControl1", 4, 4, 514, 416);
+  TabSheet1 = vcl::Make<vcl::TabSheet>(this, PageControl1, "TabSheet1", 4, 24, 506, 388);
   TabSheet1->SetCaption("Main");
-  TabSheet2 = Make<vcl::TabSheet>(this, PageControl1, "TabSheet2", 4, 24, 506, 388);
+  TabSheet2 = vcl::Make<vcl::TabSheet>(this, PageControl1, "TabSheet2", 4, 24, 506, 388);
   TabSheet2->SetCaption("Prices");
 
   auto label = [this](const char* name, const char* caption, int top) {
-    auto* l = Make<vcl::Label>(this, TabSheet1, name, 12, top, 130, 13);
+    auto* l = vcl::Make<vcl::Label>(this, TabSheet1, name, 12, top, 130, 13);
     l->SetCaption(caption);
     return l;
   };
   auto combo = [this](const char* name, std::vector<std::string> items, int top) {
-    auto* c = Make<vcl::ComboBox>(this, TabSheet1, name, 150, top - 4, 140, 21);
+    auto* c = vcl::Make<vcl::ComboBox>(this, TabSheet1, name, 150, top - 4, 140, 21);
     c->SetItems(std::move(items));
     c->SetItemIndex(0);
     return c;
   };
   auto length = [this](const char* name, double value, int top) {
-    auto* e = Make<ui::TRaloNumericEdit>(this, TabSheet1, name, 150, top - 4, 140, 21);
+    auto* e = vcl::Make<ui::TRaloNumericEdit>(this, TabSheet1, name, 150, top - 4, 140, 21);
     e->SetValueType(ui::vtFloat);
     e->SetDecimal(2);
     e->SetEnableConvert(true);
@@ -88,18 +79,18 @@ TCostConfigFm::TCostConfigFm(vcl::Component* owner) : vcl::Form(owner, "TCostCon
   ecLA = combo("ecLA", {"Area", "Perimeter"}, 136);
   Label7 = label("Label7", "Count sheet as", 166);
   ecSA = combo("ecSA", {"Length", "Area"}, 166);
-  ecSort = Make<vcl::CheckBox>(this, TabSheet1, "ecSort", 150, 192, 200, 17);
+  ecSort = vcl::Make<vcl::CheckBox>(this, TabSheet1, "ecSort", 150, 192, 200, 17);
   ecSort->SetCaption("Sort by color name");
-  Label5 = Make<vcl::Label>(this, TabSheet1, "Label5", 310, 16, 60, 13);
+  Label5 = vcl::Make<vcl::Label>(this, TabSheet1, "Label5", 310, 16, 60, 13);
   Label5->SetCaption("Show");
-  ecOutput = Make<vcl::CheckListBox>(this, TabSheet1, "ecOutput", 310, 34, 186, 150);
+  ecOutput = vcl::Make<vcl::CheckListBox>(this, TabSheet1, "ecOutput", 310, 34, 186, 150);
   for (const char* item : kOutputs) ecOutput->AddItem(item);
   BuildPricesPage();
 
-  Button1 = Make<vcl::Button>(this, this, "Button1", 362, 427, 75, 25);
+  Button1 = vcl::Make<vcl::Button>(this, this, "Button1", 362, 427, 75, 25);
   Button1->SetCaption("OK");
   Button1->ModalResult = vcl::mrOk;
-  OKButton = Make<vcl::Button>(this, this, "OKButton", 443, 427, 75, 25);
+  OKButton = vcl::Make<vcl::Button>(this, this, "OKButton", 443, 427, 75, 25);
   OKButton->SetCaption("Cancel");
   OKButton->ModalResult = vcl::mrCancel;
 
@@ -133,21 +124,21 @@ void TCostConfigFm::BuildPricesPage() {
   const int images[5] = {0, 1, 2, 5, 6};
   const char* hints[5] = {"Add", "Delete", "Edit", "Move up", "Move down"};
   for (Group& g : groups) {
-    *g.box = Make<vcl::GroupBox>(this, TabSheet2, g.name, 4, g.top, 496, 188);
+    *g.box = vcl::Make<vcl::GroupBox>(this, TabSheet2, g.name, 4, g.top, 496, 188);
     (*g.box)->SetCaption(g.caption);
-    *g.bar = Make<vcl::ToolBar>(this, *g.box, g.barName, 8, 16, 480, 30);
+    *g.bar = vcl::Make<vcl::ToolBar>(this, *g.box, g.barName, 8, 16, 480, 30);
     (*g.bar)->Images = ImageList1;
     (*g.bar)->ButtonWidth = 28;
     (*g.bar)->ButtonHeight = 28;
     ImageList1->Users.push_back(*g.bar);
     for (int i = 0; i < 5; ++i) {
-      auto* b = Make<vcl::ToolButton>(this, *g.bar, g.buttons[i], i * 28, 0, 28, 28);
+      auto* b = vcl::Make<vcl::ToolButton>(this, *g.bar, g.buttons[i], i * 28, 0, 28, 28);
       b->ImageIndex = images[i];
       b->Tag = g.tag;
       b->SetHint(hints[i]);
       b->SetShowHint(true);
     }
-    *g.list = Make<vcl::ListView>(this, *g.box, g.listName, 8, 50, 480, 130);
+    *g.list = vcl::Make<vcl::ListView>(this, *g.box, g.listName, 8, 50, 480, 130);
     (*g.list)->Tag = g.tag;
     (*g.list)->AddColumn("Name", 400);
     (*g.list)->AddColumn("Price", 60);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "entry/StartRoutines.h"
 #include "tools/measure/CostConfigForm.h"
 #include "tools/measure/CostEditForm.h"
 #include "tools/measure/CostIcons.h"

@@ -61,4 +61,7 @@ void FillCostList(TeCostFm& form);
 // The calculation on the current cost window; true when it is to be shown.
 bool CalculateCost();
 
+// The start routine the export dispatches to.
+void StartCostTool();
+
 }  // namespace tools

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "entry/StartRoutines.h"
 #include "illustrator/CollectorForm.h"
 #include "ui/FormSetup.h"
 #include "ui/LanguageTables.h"
@@ -27,17 +26,8 @@ struct UnitRow {
 };
 const UnitRow kUnits[3] = {{ui::ctMM, 1}, {ui::ctM, 1000}, {ui::ctInch, 25.4}};
 
-template <typename T>
-T* Make(TeLengthFm* form, const char* name, int left, int top, int width, int height) {
-  auto* c = new T(form);
-  c->Name = name;
-  c->SetParent(form);
-  c->SetBounds(left, top, width, height);
-  return c;
-}
-
 ui::TRaloNumericEdit* NumEdit(TeLengthFm* form, const char* name, int top, uint8_t decimal, bool convert) {
-  auto* e = Make<ui::TRaloNumericEdit>(form, name, 96, top, 120, 21);
+  auto* e = vcl::Make<ui::TRaloNumericEdit>(form, form, name, 96, top, 120, 21);
   e->SetDecimal(decimal);
   e->SetValueType(ui::vtFloat);
   e->SetEnableConvert(convert);
@@ -54,22 +44,22 @@ TeLengthFm::TeLengthFm(vcl::Component* owner) : vcl::Form(owner, "TeLengthFm") {
   SetCaption("Ralo");
   SetBounds(0, 0, 285, 129);
   KeyPreview = true;
-  Label1 = Make<vcl::Label>(this, "Label1", 8, 12, 80, 13);
+  Label1 = vcl::Make<vcl::Label>(this, this, "Label1", 8, 12, 80, 13);
   Label1->SetCaption("Curve length");
   RaloNumericEdit1 = NumEdit(this, "RaloNumericEdit1", 8, 4, true);
   RaloNumericEdit1->SetConvertTo(ui::ctMM);
-  Label2 = Make<vcl::Label>(this, "Label2", 8, 40, 80, 13);
+  Label2 = vcl::Make<vcl::Label>(this, this, "Label2", 8, 40, 80, 13);
   Label2->SetCaption("Price");
   elCost = NumEdit(this, "elCost", 36, 2, false);
-  Label3 = Make<vcl::Label>(this, "Label3", 8, 68, 80, 13);
+  Label3 = vcl::Make<vcl::Label>(this, this, "Label3", 8, 68, 80, 13);
   Label3->SetCaption("Common price");
   RaloNumericEdit3 = NumEdit(this, "RaloNumericEdit3", 64, 2, false);
-  elUnits = Make<vcl::ComboBox>(this, "elUnits", 222, 8, 56, 21);
+  elUnits = vcl::Make<vcl::ComboBox>(this, this, "elUnits", 222, 8, 56, 21);
   elUnits->SetItems({"mm", "M", "inch"});
   elUnits->SetItemIndex(0);
-  Button3 = Make<vcl::Button>(this, "Button3", 8, 97, 75, 25);
+  Button3 = vcl::Make<vcl::Button>(this, this, "Button3", 8, 97, 75, 25);
   Button3->SetCaption("Update");
-  OKButton = Make<vcl::Button>(this, "OKButton", 203, 97, 75, 25);
+  OKButton = vcl::Make<vcl::Button>(this, this, "OKButton", 203, 97, 75, 25);
   OKButton->SetCaption("OK");
 
   OnCreate = [this](vcl::Component& s) { FormCreate(s); };
@@ -135,10 +125,11 @@ void StartLengthTool(TeLengthFm* window) {
     ui::TranslateForm(*form);
     ui::PersistControls(*form, LengthConfigPath, kSection, true, 0);
   }
+  const vcl::WeakRef<TeLengthFm> handle(form);
   illustrator::SetCollectOptions(true, false);
   illustrator::RunCollector(1);
   // The collector let messages run: a window being updated may have been closed meanwhile.
-  if (!vcl::IsLive(form)) return;
+  if (!vcl::IsLive(handle)) return;
   double total = 0;
   for (const auto& shape : illustrator::ShapeData.Shape)
     for (const auto& s : shape.Sbp) total += s.Length;
@@ -159,7 +150,7 @@ void StartLengthTool(TeLengthFm* window) {
   fresh.release();  // a shown window lives on after the call, until it is closed
   form->Show();
   vcl::EventLoop::Instance().ProcessMessages();
-  if (vcl::IsLive(form)) form->elCostChange(*form->elCost);
+  if (vcl::IsLive(handle)) form->elCostChange(*form->elCost);
 }
 
 void StartLengthTool() { StartLengthTool(nullptr); }

@@ -47,4 +47,7 @@ extern bool LengthReentry;
 // Measures the selection; with a window (Update) into that window, else into a new one.
 void StartLengthTool(TeLengthFm* window);
 
+// The start routine the export dispatches to.
+void StartLengthTool();
+
 }  // namespace tools

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 
-#include "entry/StartRoutines.h"
 #include "illustrator/CollectorForm.h"
 #include "ui/FormSetup.h"
 #include "ui/IniValues.h"

@@ -33,4 +33,7 @@ struct AreaSums {
 // The absolute shoelace areas of the collected curves' polylines, split into outer contours and holes.
 AreaSums SumAreas();
 
+// The start routine the export dispatches to.
+void StartAreaTool();
+
 }  // namespace tools

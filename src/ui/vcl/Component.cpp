@@ -5,11 +5,12 @@
 namespace vcl {
 
 Component::Component(Component* owner, std::string className)
-    : owner_(owner), className_(std::move(className)) {
+    : owner_(owner), className_(std::move(className)), alive_(std::make_shared<Component*>(this)) {
   if (owner_) owner_->components_.push_back(this);
 }
 
 Component::~Component() {
+  ExpireHandles();
   // Owned components go first, newest first, as the component library frees them.
   while (!components_.empty()) delete components_.back();
   peer_.reset();

@@ -15,11 +15,6 @@ std::vector<Form*>& FormList() {
 
 const std::vector<Form*>& AllForms() { return FormList(); }
 
-bool IsLive(const Form* form) {
-  const auto& list = FormList();
-  return std::find(list.begin(), list.end(), form) != list.end() && !form->Releasing();
-}
-
 Form::Form(Component* owner, std::string className) : Control(owner, std::move(className)) {
   Control::SetVisible(false);
   SetBounds(0, 0, 300, 200);
@@ -27,6 +22,7 @@ Form::Form(Component* owner, std::string className) : Control(owner, std::move(c
 }
 
 Form::~Form() {
+  ExpireHandles();
   if (OnDestroy) OnDestroy(*this);
   if (platform::HasCurrent() && Visible()) platform::Current().FormHidden(*this);
   auto& list = FormList();

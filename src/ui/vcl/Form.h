@@ -84,8 +84,11 @@ class Form : public Control {
 
 // All forms alive, in creation order (the platform's screen list).
 const std::vector<Form*>& AllForms();
-// Whether a form still exists and is not being released: a handler that let messages run (a
-// modal loop, ProcessMessages) asks this before it touches its form again.
-bool IsLive(const Form* form);
+// Whether the form a handle refers to still exists and is not being released: a handler that let
+// messages run (a modal loop, ProcessMessages) asks this before it touches its form again.
+template <typename T>
+bool IsLive(const WeakRef<T>& form) {
+  return form && !form->Releasing();
+}
 
 }  // namespace vcl

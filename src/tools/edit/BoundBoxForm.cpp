@@ -1,0 +1,7 @@
+#include "tools/edit/BoundBoxForm.h"
+
+namespace tools {
+
+void StartBoundBoxTool() {}
+
+}  // namespace tools

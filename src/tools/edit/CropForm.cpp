@@ -1,0 +1,7 @@
+#include "tools/edit/CropForm.h"
+
+namespace tools {
+
+void StartCropMarksTool() {}
+
+}  // namespace tools

@@ -1,0 +1,7 @@
+#include "tools/edit/GridForm.h"
+
+namespace tools {
+
+void StartGridTool() {}
+
+}  // namespace tools

@@ -1,0 +1,7 @@
+#include "tools/edit/LapshaFm.h"
+
+namespace tools {
+
+void StartStripsTool() {}
+
+}  // namespace tools

@@ -1,0 +1,7 @@
+#include "tools/edit/ReplaceForm.h"
+
+namespace tools {
+
+bool ReplaceOpen = false;void StartReplaceTool() {}
+
+}  // namespace tools

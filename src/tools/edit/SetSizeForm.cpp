@@ -1,0 +1,7 @@
+#include "tools/edit/SetSizeForm.h"
+
+namespace tools {
+
+bool SetSizeOpen = false;void StartSetSizeTool() {}
+
+}  // namespace tools
