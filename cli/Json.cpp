@@ -1,10 +1,72 @@
 #include "Json.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+
+#include <nlohmann/json.hpp>
 
 namespace cli {
+
+namespace {
+
+using Library = nlohmann::ordered_json;
+
+// Invalid UTF-8 in a string is written as U+FFFD rather than failing the whole output.
+std::string Scalar(const Library& v) { return v.dump(-1, ' ', false, Library::error_handler_t::replace); }
+
+// Whole numbers are written without a fraction, as integers are.
+Library NumberValue(double d) {
+  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return static_cast<int64_t>(d);
+  return d;
+}
+
+// The layout of the output: two-space indents, members on their own lines, and arrays of plain
+// values kept on one line. The values themselves are written by the library.
+void Write(const Library& v, std::string& out, int indent, int depth) {
+  auto newline = [&](int d) {
+    if (indent <= 0) return;
+    out += '\n';
+    out += std::string(static_cast<size_t>(indent * d), ' ');
+  };
+  if (v.is_array()) {
+    if (v.empty()) {
+      out += "[]";
+      return;
+    }
+    bool flat = true;
+    for (const auto& e : v) flat = flat && !e.is_structured();
+    out += '[';
+    bool first = true;
+    for (const auto& e : v) {
+      if (!first) out += flat && indent > 0 ? ", " : ",";
+      first = false;
+      if (!flat) newline(depth + 1);
+      Write(e, out, indent, depth + 1);
+    }
+    if (!flat) newline(depth);
+    out += ']';
+  } else if (v.is_object()) {
+    if (v.empty()) {
+      out += "{}";
+      return;
+    }
+    out += '{';
+    bool first = true;
+    for (const auto& [key, value] : v.items()) {
+      if (!first) out += ',';
+      first = false;
+      newline(depth + 1);
+      out += Scalar(Library(key));
+      out += indent > 0 ? ": " : ":";
+      Write(value, out, indent, depth + 1);
+    }
+    newline(depth);
+    out += '}';
+  } else {
+    out += Scalar(v);
+  }
+}
+
+}  // namespace
 
 Json& Json::Set(const std::string& key, Json value) {
   auto& o = std::get<Object>(v_);
@@ -25,86 +87,31 @@ const Json* Json::Find(const std::string& key) const {
   return nullptr;
 }
 
-std::string JsonEscape(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string JsonEscape(const std::string& s) { return Scalar(Library(s)); }
 
-std::string JsonNumber(double d) {
-  if (!std::isfinite(d)) return "null";
-  if (d == std::floor(d) && std::fabs(d) < 1e15) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", d);
-    return buf;
-  }
-  char buf[40];
-  for (int prec = 15; prec <= 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
-    if (std::strtod(buf, nullptr) == d) break;
-  }
-  return buf;
-}
+std::string JsonNumber(double d) { return Scalar(NumberValue(d)); }
 
-void Json::DumpTo(std::string& out, int indent, int depth) const {
-  auto newline = [&](int d) {
-    if (indent <= 0) return;
-    out += '\n';
-    out += std::string(static_cast<size_t>(indent * d), ' ');
-  };
-  if (std::holds_alternative<std::nullptr_t>(v_)) out += "null";
-  else if (IsBool()) out += Bool() ? "true" : "false";
-  else if (IsNumber()) out += JsonNumber(Number());
-  else if (IsString()) out += JsonEscape(String());
-  else if (IsArray()) {
-    const auto& a = Items();
-    if (a.empty()) { out += "[]"; return; }
-    // Arrays of plain values stay on one line.
-    bool flat = true;
-    for (auto& e : a) flat = flat && !e.IsArray() && !e.IsObject();
-    out += '[';
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (i) out += flat ? ", " : ",";
-      if (!flat) newline(depth + 1);
-      a[i].DumpTo(out, indent, depth + 1);
-    }
-    if (!flat) newline(depth);
-    out += ']';
-  } else {
-    const auto& o = Members();
-    if (o.empty()) { out += "{}"; return; }
-    out += '{';
-    for (size_t i = 0; i < o.size(); ++i) {
-      if (i) out += ',';
-      newline(depth + 1);
-      out += JsonEscape(o[i].first);
-      out += indent > 0 ? ": " : ":";
-      o[i].second.DumpTo(out, indent, depth + 1);
-    }
-    newline(depth);
-    out += '}';
+// The library's value of this tree; objects keep their member order.
+static Library ToLibrary(const Json& j) {
+  if (j.IsBool()) return j.Bool();
+  if (j.IsNumber()) return NumberValue(j.Number());
+  if (j.IsString()) return j.String();
+  if (j.IsArray()) {
+    Library a = Library::array();
+    for (const Json& e : j.Items()) a.push_back(ToLibrary(e));
+    return a;
   }
+  if (j.IsObject()) {
+    Library o = Library::object();
+    for (const auto& [k, v] : j.Members()) o[k] = ToLibrary(v);
+    return o;
+  }
+  return nullptr;
 }
 
 std::string Json::Dump(int indent) const {
   std::string out;
-  DumpTo(out, indent, 0);
+  Write(ToLibrary(*this), out, indent, 0);
   return out;
 }
 

@@ -1,4 +1,4 @@
-// A small JSON value for the CLI's output: objects keep their insertion order.
+// The CLI's JSON values, built in the order they are printed, and written through nlohmann-json.
 #pragma once
 
 #include <cstdint>
@@ -44,13 +44,14 @@ class Json {
   bool Bool() const { return std::get<bool>(v_); }
   double Number() const { return std::get<double>(v_); }
 
+  // Arrays of plain values stay on one line; everything else is indented by `indent`.
   std::string Dump(int indent = 2) const;
 
  private:
-  void DumpTo(std::string& out, int indent, int depth) const;
   std::variant<std::nullptr_t, bool, double, std::string, Array, Object> v_;
 };
 
+// A string as JSON writes it, quoted; invalid UTF-8 becomes U+FFFD.
 std::string JsonEscape(const std::string& s);
 // A number as JSON writes it: the shortest form that reads back as the same double.
 std::string JsonNumber(double d);
