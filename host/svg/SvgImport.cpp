@@ -33,6 +33,7 @@
 #include <unordered_map>
 
 #include "SvgInternal.h"
+#include "SvgGzip.h"
 
 namespace host::svg {
 
@@ -872,6 +873,14 @@ std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error) {
         error = path + ": cannot be read";
         return nullptr;
       }
+    }
+    if (IsGzip(bytes)) {
+      std::string inflated, why;
+      if (!Gunzip(bytes, inflated, why)) {
+        error = path + ": not a readable compressed SVG: " + why;
+        return nullptr;
+      }
+      bytes = std::move(inflated);
     }
     pugi::xml_document xml;
     const pugi::xml_parse_result r =

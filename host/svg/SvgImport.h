@@ -7,8 +7,9 @@
 
 namespace host::svg {
 
-// Loads an SVG file as a document. Returns null with a one-line reason when the file cannot be
-// read or is not SVG.
+// Loads an SVG file, plain or gzip-compressed (told by its first bytes, not its name), as a
+// document. Returns null with a one-line reason when the file cannot be read, is a corrupt or
+// truncated compressed stream, or is not SVG.
 std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error);
 
 // Selects top-level items: "all" in document order, "none", or a comma-separated list of ids in

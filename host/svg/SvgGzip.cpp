@@ -1,0 +1,67 @@
+#include "SvgGzip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace host::svg {
+
+bool IsGzip(const std::string& bytes) {
+  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+         static_cast<unsigned char>(bytes[1]) == 0x8b;
+}
+
+bool Gunzip(const std::string& bytes, std::string& out, std::string& error, size_t limit) {
+  out.clear();
+  z_stream z{};
+  // 16 + MAX_WBITS: a gzip wrapper with its header and CRC checked.
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
+    error = "the decompressor cannot start";
+    return false;
+  }
+  struct End {
+    z_stream& z;
+    ~End() { inflateEnd(&z); }
+  } end{z};
+  auto fail = [&](std::string why) {
+    out.clear();
+    out.shrink_to_fit();
+    error = std::move(why);
+    return false;
+  };
+  size_t pos = 0;
+  char chunk[1 << 16];
+  while (true) {
+    // zlib counts in 32 bits; feed large inputs in slices.
+    const size_t slice = std::min<size_t>(bytes.size() - pos, UINT_MAX);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + pos));
+    z.avail_in = static_cast<uInt>(slice);
+    int rc = Z_OK;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(chunk);
+      z.avail_out = sizeof chunk;
+      rc = inflate(&z, Z_NO_FLUSH);
+      if (rc == Z_DATA_ERROR) return fail(std::string("corrupt compressed data") + (z.msg ? std::string(" (") + z.msg + ")" : ""));
+      if (rc == Z_MEM_ERROR) return fail("too large to decompress");
+      if (rc == Z_NEED_DICT || rc == Z_STREAM_ERROR) return fail("corrupt compressed data");
+      const size_t got = sizeof chunk - z.avail_out;
+      if (out.size() + got > limit) return fail("too large when decompressed");
+      out.append(chunk, got);
+      // Z_BUF_ERROR: no progress possible with the input given (the input ran out).
+    } while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+    pos += slice - z.avail_in;
+    if (rc == Z_STREAM_END) {
+      // Another member may follow (concatenated gzip files inflate to their concatenation).
+      if (pos == bytes.size()) break;
+      if (!IsGzip(bytes.substr(pos, 2))) return fail("garbage after the compressed data");
+      inflateReset(&z);
+      continue;
+    }
+    if (pos >= bytes.size()) return fail("the compressed data is truncated");
+    if (rc != Z_OK) return fail("corrupt compressed data");
+  }
+  return true;
+}
+
+}  // namespace host::svg
