@@ -156,6 +156,10 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     err << "ralo: --decimal takes one character, not '" << o.decimal << "'\n";
     return 2;
   }
+  if (o.failAt < 0) {
+    err << "ralo: --fail-at takes the number of a call, from 1\n";
+    return 2;
+  }
   if (o.select != "all" && o.select != "none" && o.select.empty()) {
     err << "ralo: --select takes all, none or a list of ids\n";
     return 2;
@@ -176,6 +180,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   } else {
     editor.document = std::make_unique<host::Document>();
   }
+  editor.faults.failAtCall = o.failAt;
   host::EditorFactory factory(editor);
   illustrator::SetApplicationFactory(&factory);
   illustrator::ResetSession();
@@ -307,6 +312,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     if (snapshots.count(f)) windows.push_back(snapshots[f]);
   Json run = DescribeRun(windows, p.Messages);
   if (!p.GetClipboardText().empty()) run.Set("clipboard", p.GetClipboardText());
+  run.Set("automationCalls", static_cast<double>(editor.faults.total));
 
   // Windows still open go with the session.
   p.OnFormHidden = nullptr;
@@ -322,6 +328,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     Json j = DescribeCollection(illustrator::ShapeData);
     if (o.json) {
       j.Set("messages", run.Find("messages") ? *run.Find("messages") : Json::MakeArray());
+      j.Set("automationCalls", static_cast<double>(editor.faults.total));
       out << j.Dump() << "\n";
     } else {
       out << RenderCollection(illustrator::ShapeData) << RenderText(run);

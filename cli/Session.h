@@ -25,6 +25,8 @@ struct Options {
   std::string out;
   bool json = false;
   std::string decimal;
+  // Diagnostic: the k-th automation call of the run fails (1-based); 0 never.
+  int failAt = 0;
   std::string tool;
 };
 

@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
   app.add_option("--out", o.out, "write the document to this SVG file afterwards");
   app.add_flag("--json", o.json, "print one JSON object instead of text tables");
   app.add_option("--decimal", o.decimal, "the locale's decimal separator (default .)");
+  app.add_option("--fail-at", o.failAt, "make the K-th automation call of the run fail, as the simulated editor's fault injection does")
+      ->option_text("K")
+      ->group("Diagnostics");
   app.add_option("tool", o.tool, ToolHelp())->required();
   app.failure_message([](const CLI::App*, const CLI::Error& e) { return "ralo: " + std::string(e.what()) + "\n"; });
   try {

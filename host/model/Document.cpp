@@ -225,6 +225,7 @@ void Document::Remove(const Item* item) {
 }
 
 bool Faults::Enter(const std::string& member) {
+  if (beforeCall) beforeCall();
   ++calls[member];
   ++total;
   return (failAtCall > 0 && total == failAtCall) || failMembers.count(member) > 0;

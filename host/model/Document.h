@@ -2,6 +2,7 @@
 // in points with y up, as the real editor keeps it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -108,6 +109,9 @@ struct Faults {
   int total = 0;
   int failAtCall = 0;                 // fail the n-th call (1-based); 0: never
   std::set<std::string> failMembers;  // fail every call of these members
+  // Called as each call arrives, before it is counted: the document then holds the changes of
+  // the calls before it.
+  std::function<void()> beforeCall;
   // Counts the call; true when it must fail.
   bool Enter(const std::string& member);
 };

@@ -178,3 +178,40 @@ TEST_F(CliToolsTest, UnreadableDocumentsAndUnknownIdsAreBadArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// The JSON number after "automationCalls", or -1.
+int AutomationCalls(const std::string& json) {
+  const size_t at = json.find("\"automationCalls\": ");
+  return at == std::string::npos ? -1 : std::stoi(json.substr(at + 19));
+}
+
+TEST_F(CliToolsTest, FailAtMakesOneCallFailAndJsonCountsTheCalls) {
+  cli::Options o;
+  o.doc = Svg();
+  o.tool = "length";
+  o.json = true;
+  ASSERT_EQ(Run(o), 0) << err.str();
+  const int n = AutomationCalls(out.str());
+  ASSERT_GT(n, 3) << out.str();
+  // The first call is the session check's reading of the active document: no document, so
+  // nothing is selected.
+  o.failAt = 1;
+  ASSERT_EQ(Run(o), 0) << err.str();
+  EXPECT_NE(out.str().find("\"messages\": [\"Select objects!\"]"), std::string::npos) << out.str();
+  EXPECT_LT(AutomationCalls(out.str()), n);
+  // The last call failing still makes every call and ends normally.
+  o.failAt = n;
+  ASSERT_EQ(Run(o), 0) << err.str();
+  EXPECT_EQ(AutomationCalls(out.str()), n);
+  o.failAt = n + 1;
+  ASSERT_EQ(Run(o), 0) << err.str();
+  EXPECT_EQ(AutomationCalls(out.str()), n);
+  EXPECT_EQ(out.str().find("Select objects!"), std::string::npos);
+  o.failAt = -1;
+  EXPECT_EQ(Run(o), 2);
+  EXPECT_NE(err.str().find("--fail-at"), std::string::npos);
+}
+
+}  // namespace

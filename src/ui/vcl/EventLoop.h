@@ -2,6 +2,7 @@
 // ProcessMessages and the modal loop. The platform only waits for and dispatches its own events.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,6 +26,9 @@ class EventLoop {
   // Runs a modal loop until the form has a modal result it accepts or is hidden.
   int RunModal(Form& form);
   int ModalDepth() const { return modalDepth_; }
+  // What is still waiting: posted calls not yet run, timers not yet removed.
+  size_t PostedCount() const { return posted_.size(); }
+  size_t TimerCount() const { return timers_.size(); }
   // Drops every posted call and timer (a platform being torn down).
   void Reset();
 

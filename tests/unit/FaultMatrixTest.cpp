@@ -1,0 +1,70 @@
+// A failure at every automation call of every tool of the registry: for each tool the scenario
+// runs once clean to count its calls N, then once for each k = 1 ... N with call k failing. Each
+// run must end with nothing thrown, no modal window running, no window, timer, posted call or
+// guard left behind, the document exactly as it was before call k, and no message beyond the
+// ones the tools give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "FaultSweep.h"
+#include "ToolScenarios.h"
+#include "entry/ToolRegistry.h"
+#include "ui/LanguageTables.h"
+
+namespace {
+
+// Messages a failure may bring that the clean run did not show: a failed session check reads as
+// no document or no selection, and a collection cut short counts its items that are not curves.
+bool MessageAFailureMayGive(const std::string& m) {
+  ui::ResetLanguageTables();
+  return m == ui::Errors[0] || m == ui::Errors[1] || m.rfind(ui::Errors[29], 0) == 0 ||
+         m == ui::ProgressCaptions[32][12] || m == ui::ProgressCaptions[32][23];
+}
+
+std::string FirstDifference(const std::string& want, const std::string& got) {
+  size_t i = 0;
+  while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+  const size_t from = want.rfind('\n', i) == std::string::npos ? 0 : want.rfind('\n', i) + 1;
+  auto line = [&](const std::string& s) { return s.substr(from, s.find('\n', from) - from); };
+  return "expected: " + line(want) + "\n     got: " + line(got);
+}
+
+TEST(FaultMatrixTest, EveryToolSurvivesAFailureAtEachOfItsAutomationCalls) {
+  std::printf("%-6s %-10s %6s %9s  %s\n", "tool", "name", "N", "survived", "scenario");
+  for (const entry::ToolEntry& tool : entry::Tools()) {
+    const sweep::Scenario* sc = sweep::FindScenario(tool.FunctionId);
+    if (!sc) {
+      ADD_FAILURE() << "tool " << tool.FunctionId << " has no scenario in the sweep's table (ToolScenarios.cpp)";
+      continue;
+    }
+    SCOPED_TRACE("tool " + std::to_string(tool.FunctionId));
+    const sweep::RunResult clean = sweep::RunScenario(*sc, 0, true);
+    for (const std::string& p : clean.problems) ADD_FAILURE() << "clean run: " << p;
+    ASSERT_EQ(clean.dumps.size(), static_cast<size_t>(clean.calls));
+    const std::set<std::string> cleanMessages(clean.messages.begin(), clean.messages.end());
+
+    int survived = 0;
+    for (int k = 1; k <= clean.calls; ++k) {
+      const sweep::RunResult run = sweep::RunScenario(*sc, k, false);
+      std::vector<std::string> problems = run.problems;
+      if (run.finalDump != clean.dumps[static_cast<size_t>(k - 1)])
+        problems.push_back("the document differs from the one before the failing call\n" +
+                           FirstDifference(clean.dumps[static_cast<size_t>(k - 1)], run.finalDump));
+      for (const std::string& m : run.messages)
+        if (!cleanMessages.count(m) && !MessageAFailureMayGive(m)) problems.push_back("message '" + m + "'");
+      if (run.formsAlive > clean.formsAlive)
+        problems.push_back(std::to_string(run.formsAlive - clean.formsAlive) + " more windows alive than after the clean run");
+      if (run.calls < k) problems.push_back("the failing call was never made");
+      for (const std::string& p : problems) ADD_FAILURE() << "call " << k << " of " << clean.calls << " failing: " << p;
+      if (problems.empty()) ++survived;
+    }
+    std::printf("%-6d %-10s %6d %4d/%-4d  %s\n", tool.FunctionId, tool.CliName ? tool.CliName : "", clean.calls, survived,
+                clean.calls, sc->what);
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace

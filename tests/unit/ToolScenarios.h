@@ -1,0 +1,44 @@
+// One scenario per function identifier: a document, and the steps that drive the tool's windows
+// to the end as a user would (the same --set / --press vocabulary as the CLI), for the sweeps
+// that run every tool of the registry.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Document.h"
+
+namespace sweep {
+
+struct Step {
+  enum class Kind { Set, Press, Select };
+  Kind kind;
+  std::string name;   // the component (Set, Press)
+  std::string value;  // what is typed (Set)
+  // The new selection (Select): the indices of top-level items of the first layer.
+  std::vector<size_t> items;
+};
+
+inline Step Set(std::string name, std::string value) { return {Step::Kind::Set, std::move(name), std::move(value), {}}; }
+inline Step Press(std::string name) { return {Step::Kind::Press, std::move(name), {}, {}}; }
+inline Step Select(std::vector<size_t> items) { return {Step::Kind::Select, {}, {}, std::move(items)}; }
+
+struct Scenario {
+  int32_t functionId;
+  const char* what;  // the document and what is done, for the matrix
+  std::function<std::unique_ptr<host::Document>()> document;
+  std::vector<Step> steps;
+  // The number the one-value input dialog is answered with.
+  std::optional<double> value = std::nullopt;
+  // File names (under the root) the save dialogs are answered with, in order.
+  std::vector<std::string> saveAs = {};
+};
+
+// The scenario of a function identifier, or null when the table has none.
+const Scenario* FindScenario(int32_t functionId);
+
+}  // namespace sweep
