@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include <unistd.h>
+
+#include "Batch.h"
 #include "Session.h"
 #include "entry/ToolRegistry.h"
 
@@ -16,7 +19,20 @@ std::string ToolHelp() {
   std::string names;
   for (const auto& t : entry::Tools())
     if (t.CliName) names += std::string(t.CliName) + " | ";
-  return names + "collect, or a numeric function identifier";
+  return names + "collect, or a numeric function identifier; or batch, language-template, language-check";
+}
+
+// The commands that are not tools, with the arguments that follow them.
+int RunCommand(const cli::Options& o, const cli::BatchOptions& batch, const std::vector<std::string>& args) {
+  if (o.tool == "batch") {
+    cli::BatchOptions b = batch;
+    b.root = o.root;
+    b.json = o.json;
+    b.paths = args;
+    b.progress = ::isatty(2) == 1;
+    return cli::RunBatch(b, std::cout, std::cerr);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -39,7 +55,19 @@ int main(int argc, char** argv) {
   app.add_option("--fail-at", o.failAt, "make the K-th automation call of the run fail, as the simulated editor's fault injection does")
       ->option_text("K")
       ->group("Diagnostics");
-  app.add_option("tool", o.tool, ToolHelp())->required();
+  cli::BatchOptions batch;
+  std::string worker;
+  app.add_option("--jobs", batch.jobs, "batch: files measured at once (default: one per core)")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--timeout", batch.timeout, "batch: seconds one file may take (default 120)")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--csv", batch.csv, "batch: write the rows to this CSV file");
+  // The batch's worker processes, and a test hook that makes one fail.
+  app.add_option("--batch-worker", worker)->group("");
+  app.add_option("--batch-fault", batch.fault)->group("");
+  std::vector<std::string> args;
+  app.add_option("tool", o.tool, ToolHelp());
+  app.add_option("args", args, "batch: files and folders; language-check: the language file");
   app.failure_message([](const CLI::App*, const CLI::Error& e) { return "ralo: " + std::string(e.what()) + "\n"; });
   try {
     app.parse(argc, argv);
@@ -47,6 +75,16 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "ralo: " << e.what() << " (see ralo --help)\n";
+    return 2;
+  }
+  if (!worker.empty()) return cli::MeasureDocument(o.root.empty() ? cli::DefaultRoot() : o.root, worker, batch.fault, std::cout);
+  if (o.tool.empty()) {
+    std::cerr << "ralo: tool is required (see ralo --help)\n";
+    return 2;
+  }
+  if (int rc = RunCommand(o, batch, args); rc >= 0) return rc;
+  if (!args.empty()) {
+    std::cerr << "ralo: unexpected argument " << args.front() << " after " << o.tool << " (see ralo --help)\n";
     return 2;
   }
   return cli::Run(o, std::cout, std::cerr);
