@@ -58,9 +58,8 @@ int main(int argc, char** argv) {
   cli::BatchOptions batch;
   std::string worker;
   app.add_option("--jobs", batch.jobs, "batch: files measured at once (default: one per core)")
-      ->check(CLI::PositiveNumber);
-  app.add_option("--timeout", batch.timeout, "batch: seconds one file may take (default 120)")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Range(1, 4096));
+  app.add_option("--timeout", batch.timeout, "batch: seconds one file may take (default 120)");
   app.add_option("--csv", batch.csv, "batch: write the rows to this CSV file");
   // The batch's worker processes, and a test hook that makes one fail.
   app.add_option("--batch-worker", worker)->group("");
