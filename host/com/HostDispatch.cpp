@@ -12,11 +12,11 @@
 
 namespace hostcom {
 
-using illustrator::AutomationError;
-using illustrator::InvokeKind;
-using illustrator::Member;
-using illustrator::ObjectRef;
-using illustrator::Variant;
+using base::AutomationError;
+using base::InvokeKind;
+using base::Member;
+using base::ObjectRef;
+using base::Variant;
 
 ServerState& State() {
   static ServerState state;
@@ -372,7 +372,7 @@ HRESULT STDMETHODCALLTYPE HostDispatch::Invoke(DISPID id, REFIID riid, LCID, WOR
 IDispatch* NewHostDispatch(ObjectRef object) {
   if (!object) return nullptr;
   try {
-    const illustrator::AutoObject& o = *object;
+    const base::AutoObject& o = *object;
     HostType& type = Types().Of(typeid(o).name());
     return new HostDispatch(std::move(object), type);
   } catch (...) {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Document.h"
-#include "illustrator/Automation.h"
+#include "base/Automation.h"
 
 namespace hostcom {
 
@@ -29,9 +29,9 @@ struct ServerState {
 ServerState& State();
 
 // A new reference to the IDispatch face of a model object; null when out of memory.
-IDispatch* NewHostDispatch(illustrator::ObjectRef object);
+IDispatch* NewHostDispatch(base::ObjectRef object);
 // The model object behind one of this server's IDispatch objects; null for any other object.
-illustrator::ObjectRef ModelOf(IDispatch* dispatch);
+base::ObjectRef ModelOf(IDispatch* dispatch);
 
 // GetIDsOfNames calls of a name, summed over all types.
 int NameLookups(const std::string& name);

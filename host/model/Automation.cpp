@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <functional>
 
-#include "illustrator/Members.h"
+#include "base/Members.h"
 
 namespace host {
 
-using illustrator::AutomationError;
-using illustrator::InvokeKind;
-using illustrator::Member;
-using illustrator::ObjectRef;
-using illustrator::Variant;
-namespace id = illustrator::dispid;
+using base::AutomationError;
+using base::InvokeKind;
+using base::Member;
+using base::ObjectRef;
+using base::Variant;
+namespace id = base::dispid;
 
 namespace {
 
@@ -22,7 +22,7 @@ const Variant& Arg(const std::vector<Variant>& args, size_t i, const std::string
 }
 
 // The base of every object: counts the call, applies injected faults, then dispatches.
-class Object : public illustrator::AutoObject {
+class Object : public base::AutoObject {
  public:
   explicit Object(Editor& e) : editor_(e) {}
   Variant Invoke(const Member& m, InvokeKind kind, const std::vector<Variant>& args) override {
@@ -53,7 +53,7 @@ class ColorObject : public Object {
     static const char* cmyk[] = {"Cyan", "Magenta", "Yellow", "Black"};
     double* channel = nullptr;
     if (color_.kind == Color::Kind::RGB) {
-      const illustrator::DispId ids[] = {id::Red, id::Green, id::Blue};
+      const base::DispId ids[] = {id::Red, id::Green, id::Blue};
       for (int i = 0; i < 3; ++i)
         if ((m.byName && m.name == rgb[i]) || (!m.byName && m.id == ids[i])) channel = &(&color_.c1)[i];
     } else if (color_.kind == Color::Kind::CMYK) {

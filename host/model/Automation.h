@@ -2,17 +2,17 @@
 #pragma once
 
 #include "Document.h"
-#include "illustrator/Automation.h"
+#include "base/Automation.h"
 
 namespace host {
 
-illustrator::ObjectRef MakeApplication(Editor& editor);
+base::ObjectRef MakeApplication(Editor& editor);
 
 // Makes the simulated editor the library's editor: the session check creates its Application.
-class EditorFactory : public illustrator::ApplicationFactory {
+class EditorFactory : public base::ApplicationFactory {
  public:
   explicit EditorFactory(Editor& editor) : editor_(editor) {}
-  illustrator::ObjectRef CreateApplication() override;
+  base::ObjectRef CreateApplication() override;
   bool FailCreation = false;  // the editor cannot be reached
   int Creations = 0;
 

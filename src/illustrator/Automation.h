@@ -1,116 +1,20 @@
-// The automation value interface: the editor's objects as values and calls. On Windows an
-// AutoObject wraps an IDispatch; in tests and in the CLI it is an object of the simulated editor.
+// The automation value interface as the core names it.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <stdexcept>
-#include <string>
-#include <vector>
+#include "base/Automation.h"
 
 namespace illustrator {
 
-using DispId = int32_t;
-
-// A four-character dispatch identifier read as a big-endian number: fourcc("aiAD").
-constexpr DispId fourcc(const char (&s)[5]) {
-  return static_cast<DispId>((static_cast<uint32_t>(static_cast<unsigned char>(s[0])) << 24) |
-                             (static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 16) |
-                             (static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 8) |
-                             static_cast<uint32_t>(static_cast<unsigned char>(s[3])));
-}
-
-class AutoObject;
-using ObjectRef = std::shared_ptr<AutoObject>;
-
-// A failing member: the object lacks it, the call failed, or a value had the wrong type.
-class AutomationError : public std::runtime_error {
- public:
-  AutomationError(const std::string& member, const std::string& what)
-      : std::runtime_error(member + ": " + what), member_(member) {}
-  const std::string& Member() const { return member_; }
-
- private:
-  std::string member_;
-};
-
-class Variant {
- public:
-  enum class Type { Empty, Bool, Int, Double, String, Object, Array };
-
-  Variant() = default;
-  Variant(bool b) : type_(Type::Bool), int_(b) {}
-  Variant(int32_t i) : type_(Type::Int), int_(i) {}
-  Variant(double d) : type_(Type::Double), double_(d) {}
-  Variant(const char* s) : type_(Type::String), string_(s) {}
-  Variant(std::string s) : type_(Type::String), string_(std::move(s)) {}
-  Variant(ObjectRef o);
-  Variant(std::vector<Variant> a);
-  static Variant Point(double x, double y) { return Variant(std::vector<Variant>{x, y}); }
-
-  Type GetType() const { return type_; }
-  bool IsEmpty() const { return type_ == Type::Empty; }
-  bool IsObject() const { return type_ == Type::Object && object_ != nullptr; }
-  bool IsArray() const { return type_ == Type::Array; }
-
-  // Conversions as automation makes them; a value that cannot be converted throws.
-  bool AsBool() const;
-  int32_t AsInt() const;
-  double AsDouble() const;
-  std::string AsString() const;
-  ObjectRef AsObject() const;
-  const std::vector<Variant>& AsArray() const;
-  // A two-element array [x, y].
-  void AsPoint(double& x, double& y) const;
-
- private:
-  Type type_ = Type::Empty;
-  int64_t int_ = 0;
-  double double_ = 0;
-  std::string string_;
-  ObjectRef object_;
-  std::shared_ptr<std::vector<Variant>> array_;
-};
-
-enum class InvokeKind { Get, Put, Method };
-
-// A member: by dispatch identifier (byName false) or late-bound by name.
-struct Member {
-  DispId id = 0;
-  std::string name;
-  bool byName = false;
-  static Member Id(DispId id, std::string label = {}) { return {id, std::move(label), false}; }
-  static Member Named(std::string name) { return {0, std::move(name), true}; }
-  std::string Label() const;
-};
-
-class AutoObject {
- public:
-  virtual ~AutoObject() = default;
-  // Throws AutomationError when the member fails or the object lacks it.
-  virtual Variant Invoke(const Member& member, InvokeKind kind, const std::vector<Variant>& args) = 0;
-
-  Variant Get(const std::string& name) { return Invoke(Member::Named(name), InvokeKind::Get, {}); }
-  Variant Get(DispId id) { return Invoke(Member::Id(id), InvokeKind::Get, {}); }
-  Variant GetIndexed(DispId id, const Variant& index) { return Invoke(Member::Id(id), InvokeKind::Get, {index}); }
-  void Put(const std::string& name, const Variant& v) { Invoke(Member::Named(name), InvokeKind::Put, {v}); }
-  void Put(DispId id, const Variant& v) { Invoke(Member::Id(id), InvokeKind::Put, {v}); }
-  Variant Call(const std::string& name, const std::vector<Variant>& args = {}) {
-    return Invoke(Member::Named(name), InvokeKind::Method, args);
-  }
-  Variant Call(DispId id, const std::vector<Variant>& args = {}) {
-    return Invoke(Member::Id(id), InvokeKind::Method, args);
-  }
-};
-
-// Where the editor's Application object comes from: COM on Windows, the simulated editor in
-// tests and the CLI. Returns null when the object cannot be created.
-class ApplicationFactory {
- public:
-  virtual ~ApplicationFactory() = default;
-  virtual ObjectRef CreateApplication() = 0;
-};
-void SetApplicationFactory(ApplicationFactory* factory);
-ApplicationFactory* GetApplicationFactory();
+using base::ApplicationFactory;
+using base::AutoObject;
+using base::AutomationError;
+using base::DispId;
+using base::fourcc;
+using base::GetApplicationFactory;
+using base::InvokeKind;
+using base::Member;
+using base::ObjectRef;
+using base::SetApplicationFactory;
+using base::Variant;
 
 }  // namespace illustrator

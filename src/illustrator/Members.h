@@ -1,27 +1,9 @@
-// Dispatch identifiers of the editor's members that are called by identifier.
+// Dispatch identifiers of the editor's members, as the core names them.
 #pragma once
 
+#include "base/Members.h"
 #include "illustrator/Automation.h"
 
-namespace illustrator::dispid {
-
-constexpr DispId ActiveDocument = fourcc("aiAD");
-constexpr DispId Selection = fourcc("sele");
-constexpr DispId FullName = fourcc("aiFS");
-constexpr DispId Artboards = fourcc("dIm1");
-constexpr DispId ActiveArtboardIndex = fourcc("gEo2");
-constexpr DispId Default = 0;  // the indexed default member of a collection
-constexpr DispId ArtboardRect = fourcc("bAl1");
-constexpr DispId ActiveLayer = fourcc("aiCL");
-constexpr DispId PathItems = fourcc("caPA");
-constexpr DispId CompoundPathItems = fourcc("caCP");
-constexpr DispId AddPath = fourcc("caPc");
-constexpr DispId AddCompoundPath = fourcc("caCc");
-constexpr DispId Rectangle = fourcc("scRC");
-constexpr DispId PositionBuffer = fourcc("xxPO");
-constexpr DispId Redraw = fourcc("REFR");
-constexpr DispId Red = fourcc("RED ");
-constexpr DispId Green = fourcc("GREN");
-constexpr DispId Blue = fourcc("BLUE");
-
-}  // namespace illustrator::dispid
+namespace illustrator {
+namespace dispid = base::dispid;
+}

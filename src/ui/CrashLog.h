@@ -1,14 +1,11 @@
-// The crash log "c:\Ralo\log.txt": one line per caught failure, never a failure of its own.
+// The crash log as the core's windows write it (the sink is the current platform's).
 #pragma once
 
-#include <string>
+#include "base/CrashLog.h"
 
 namespace ui {
 
-extern const char* const CrashLogPath;
-
-// Appends: date (locale short form), three spaces, time (locale long form), two spaces,
-// the message, CRLF. Any failure while logging is swallowed.
-void LogCrash(const std::string& message) noexcept;
+using base::CrashLogPath;
+using base::LogCrash;
 
 }  // namespace ui

@@ -1,39 +1,27 @@
-// The one formatting and parsing module of every window: numbers in the locale's decimal
-// separator, and UTF-8 / UTF-16 conversion for the places that count code units.
+// The one formatting and parsing module of every window: the base conversions, and numbers in
+// the locale's decimal separator as the platform reports it.
 #pragma once
 
-#include <optional>
-#include <string>
+#include "base/Text.h"
 
 namespace ui {
 
-std::u16string ToUtf16(const std::string& utf8);
-std::string ToUtf8(const std::u16string& utf16);
+using base::EqualsNoCase;
+using base::FormatFixed;
+using base::FormatGeneral;
+using base::ParseFloat;
+using base::ParseInt;
+using base::ReplaceAll;
+using base::ToUtf16;
+using base::ToUtf8;
+using base::Trim;
+using base::UpperCase;
 
 // The locale's decimal separator, from the platform ('.' without one).
 char DecimalSeparator();
 
-// Shortest general decimal form: at most 15 significant digits, trailing zeros and a trailing
-// separator dropped, plain notation for decimal exponents -5 ... 14, otherwise mantissa, "E",
-// the exponent's sign only when negative, and its digits ("1E20", "1.5E-6").
-std::string FormatGeneral(double v, char sep);
 std::string FormatGeneral(double v);
-
-// Fixed notation with exactly `decimals` digits after the separator and at most 15 significant
-// digits; a number too large for that is written in exponent form.
-std::string FormatFixed(double v, int decimals, char sep);
 std::string FormatFixed(double v, int decimals);
-
-// A whole text as a float with the given separator ("1,5" with ','); no thousands separators,
-// an optional exponent. Empty when the text is not a number.
-std::optional<double> ParseFloat(const std::string& text, char sep);
 std::optional<double> ParseFloat(const std::string& text);
-// A plain signed decimal integer that fits 32 bits.
-std::optional<int> ParseInt(const std::string& text);
-
-std::string Trim(const std::string& s);
-std::string ReplaceAll(std::string s, const std::string& from, const std::string& to);
-bool EqualsNoCase(const std::string& a, const std::string& b);
-std::string UpperCase(const std::string& s);
 
 }  // namespace ui

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/headless/PortableIni.h"
-#include "ui/Text.h"
+#include "base/Text.h"
 #include "ui/vcl/Form.h"
 
 namespace fs = std::filesystem;
@@ -111,7 +111,7 @@ HeadlessPlatform::~HeadlessPlatform() {
 std::string HeadlessPlatform::MapPath(const std::string& path) const {
   static const std::string prefix = "c:\\ralo";
   std::string p = path;
-  if (p.size() >= prefix.size() && ui::EqualsNoCase(p.substr(0, prefix.size()), prefix) &&
+  if (p.size() >= prefix.size() && base::EqualsNoCase(p.substr(0, prefix.size()), prefix) &&
       (p.size() == prefix.size() || p[prefix.size()] == '\\' || p[prefix.size()] == '/')) {
     std::string rest = p.substr(prefix.size());
     for (char& c : rest)

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "ui/Text.h"
+#include "base/Text.h"
 
 namespace headless {
 
@@ -41,7 +41,7 @@ std::string CleanUtf8(const std::string& s) {
   for (unsigned char c : s)
     if (c >= 0x80 || c == 0) { ascii = false; break; }
   if (ascii) return s;
-  std::string out = ui::ToUtf8(ui::ToUtf16(s));
+  std::string out = base::ToUtf8(base::ToUtf16(s));
   std::string noNul;
   noNul.reserve(out.size());
   for (char c : out)
@@ -121,14 +121,14 @@ void PortableIni::Load() {
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
       w.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    text = ui::ToUtf8(w);
+    text = base::ToUtf8(w);
   } else if (bytes.size() >= 2 && bytes[0] == u8(0xFE) && bytes[1] == u8(0xFF)) {
     parsed->encoding = Encoding::Utf16BE;
     std::u16string w;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
       w.push_back(static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) |
                                         static_cast<unsigned char>(bytes[i + 1])));
-    text = ui::ToUtf8(w);
+    text = base::ToUtf8(w);
   } else if (bytes.size() >= 3 && bytes[0] == u8(0xEF) && bytes[1] == u8(0xBB) && bytes[2] == u8(0xBF)) {
     parsed->encoding = Encoding::Utf8Bom;
     text = bytes.substr(3);
@@ -184,7 +184,7 @@ bool PortableIni::ParseKeyLine(const std::string& line, KeyLine& out) {
 
 size_t PortableIni::FindKey(const Section& s, const std::string& key, KeyLine& out) const {
   for (size_t i = s.line + 1; i < s.end; ++i)
-    if (ParseKeyLine(data_->lines[i], out) && ui::EqualsNoCase(out.key, key)) return i;
+    if (ParseKeyLine(data_->lines[i], out) && base::EqualsNoCase(out.key, key)) return i;
   return std::string::npos;
 }
 
@@ -274,7 +274,7 @@ bool PortableIni::Save() {
     case Encoding::Utf16LE:
     case Encoding::Utf16BE: {
       bytes = data_->encoding == Encoding::Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
-      for (char16_t c : ui::ToUtf16(text)) {
+      for (char16_t c : base::ToUtf16(text)) {
         char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
         if (data_->encoding == Encoding::Utf16LE) { bytes += lo; bytes += hi; }
         else { bytes += hi; bytes += lo; }

@@ -1,6 +1,6 @@
 #include "platform/headless/User.h"
 
-#include "ui/Text.h"
+#include "base/Text.h"
 
 namespace headless {
 
@@ -36,7 +36,7 @@ void TypeOne(vcl::Control& control, char16_t ch) {
       text.erase(start, len);
     }
   } else if (key >= 32) {
-    std::string ins = ui::ToUtf8(std::u16string(1, key));
+    std::string ins = base::ToUtf8(std::u16string(1, key));
     text.replace(start, len, ins);
     start += ins.size();
   } else {
@@ -50,7 +50,7 @@ void TypeOne(vcl::Control& control, char16_t ch) {
 }  // namespace
 
 void Type(vcl::Control& control, const std::string& text) {
-  for (char16_t ch : ui::ToUtf16(text)) TypeOne(control, ch);
+  for (char16_t ch : base::ToUtf16(text)) TypeOne(control, ch);
 }
 
 void PressKey(vcl::Control& control, char16_t key) { TypeOne(control, key); }

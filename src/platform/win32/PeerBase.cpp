@@ -6,7 +6,7 @@
 #include "platform/win32/PeerKinds.h"
 #include "platform/win32/Peers.h"
 #include "platform/win32/WinText.h"
-#include "ui/CrashLog.h"
+#include "base/CrashLog.h"
 
 namespace win32 {
 
@@ -354,9 +354,9 @@ LRESULT CALLBACK WinPeer::RouteProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     try {
       handled = peer->Handle(msg, wp, lp, result);
     } catch (const std::exception& e) {
-      ui::LogCrash(std::string("Crash in a window message: ") + e.what());
+      base::LogCrash(std::string("Crash in a window message: ") + e.what());
     } catch (...) {
-      ui::LogCrash("Crash in a window message: unknown failure");
+      base::LogCrash("Crash in a window message: unknown failure");
     }
   }
   if (msg == WM_NCDESTROY) {

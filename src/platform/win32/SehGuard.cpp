@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "ui/CrashLog.h"
+#include "base/CrashLog.h"
 
 namespace win32 {
 
@@ -129,7 +129,7 @@ bool RunGuarded(const std::function<void()>& fn, const std::string& what) noexce
     t_lastFault = code;
     if (code == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();
     try {
-      ui::LogCrash("Crash " + what + ": " + DescribeFault(code, address));
+      base::LogCrash("Crash " + what + ": " + DescribeFault(code, address));
     } catch (...) {
     }
     return false;
@@ -146,13 +146,13 @@ bool RunGuarded(const std::function<void()>& fn, const std::string& what) noexce
   } catch (const std::exception& e) {
     ok = false;
     try {
-      ui::LogCrash("Crash " + what + ": " + e.what());
+      base::LogCrash("Crash " + what + ": " + e.what());
     } catch (...) {
     }
   } catch (...) {
     ok = false;
     try {
-      ui::LogCrash("Crash " + what + ": unknown failure");
+      base::LogCrash("Crash " + what + ": unknown failure");
     } catch (...) {
     }
   }

@@ -9,7 +9,7 @@
 #include "platform/win32/Peers.h"
 #include "platform/win32/ProfileIni.h"
 #include "platform/win32/WinText.h"
-#include "ui/CrashLog.h"
+#include "base/CrashLog.h"
 #include "ui/vcl/EventLoop.h"
 #include "ui/vcl/Form.h"
 
@@ -25,9 +25,9 @@ void RunCoreDue() noexcept {
   try {
     vcl::EventLoop::Instance().RunDue();
   } catch (const std::exception& e) {
-    ui::LogCrash(std::string("Crash in a timer or posted call: ") + e.what());
+    base::LogCrash(std::string("Crash in a timer or posted call: ") + e.what());
   } catch (...) {
-    ui::LogCrash("Crash in a timer or posted call: unknown failure");
+    base::LogCrash("Crash in a timer or posted call: unknown failure");
   }
 }
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "ui/Text.h"
+#include "base/Text.h"
 
 namespace win32 {
 
 std::wstring Wide(const std::string& utf8) {
-  std::u16string s = ui::ToUtf16(utf8);
+  std::u16string s = base::ToUtf16(utf8);
   return std::wstring(s.begin(), s.end());
 }
 
 std::string Utf8(const wchar_t* text, size_t length) {
-  return ui::ToUtf8(std::u16string(text, text + length));
+  return base::ToUtf8(std::u16string(text, text + length));
 }
 
 std::string Utf8(const std::wstring& text) { return Utf8(text.data(), text.size()); }
@@ -37,7 +37,7 @@ std::string WindowText(HWND hwnd) {
 
 int Utf16Offset(const std::string& utf8, int byteOffset) {
   size_t end = std::min(utf8.size(), static_cast<size_t>(std::max(0, byteOffset)));
-  return static_cast<int>(ui::ToUtf16(utf8.substr(0, end)).size());
+  return static_cast<int>(base::ToUtf16(utf8.substr(0, end)).size());
 }
 
 int Utf8Offset(const std::wstring& utf16, int unitOffset) {

@@ -25,7 +25,7 @@ bool EnsureComOnThisThread(HRESULT* result) {
   return comReady;
 }
 
-illustrator::ObjectRef ComApplicationFactory::CreateApplication() {
+base::ObjectRef ComApplicationFactory::CreateApplication() {
   try {
     if (!EnsureComOnThisThread(&last_)) return nullptr;
     ComPtr<IDispatch> app;

@@ -3,11 +3,11 @@
 
 #include "platform/win32/com/ComHeaders.h"
 #include "platform/win32/com/EditorClass.h"
-#include "illustrator/Automation.h"
+#include "base/Automation.h"
 
 namespace win32 {
 
-class ComApplicationFactory : public illustrator::ApplicationFactory {
+class ComApplicationFactory : public base::ApplicationFactory {
  public:
   explicit ComApplicationFactory(const CLSID& classId = kEditorClassId) : classId_(classId) {}
 
@@ -15,7 +15,7 @@ class ComApplicationFactory : public illustrator::ApplicationFactory {
   // in either apartment kind, is used as it is), then creates the object, in process or in the
   // editor's process. Returns null on failure, never throws: the session check reports the
   // editor as not connected and asks again next time.
-  illustrator::ObjectRef CreateApplication() override;
+  base::ObjectRef CreateApplication() override;
 
   // The result of the last attempt (S_OK after a success).
   HRESULT LastResult() const { return last_; }

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "ui/Text.h"
+#include "base/Text.h"
 
 namespace win32 {
 
-using illustrator::AutomationError;
-using illustrator::Variant;
+using base::AutomationError;
+using base::Variant;
 
 namespace {
 
@@ -262,16 +262,16 @@ const NamedResult kResults[] = {
 std::string BstrToUtf8(BSTR b) {
   if (!b) return {};
   const UINT n = SysStringLen(b);
-  return ui::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(b), n));
+  return base::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(b), n));
 }
 
 std::string OleStrToUtf8(const OLECHAR* s) {
   if (!s) return {};
-  return ui::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(s)));
+  return base::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(s)));
 }
 
 BSTR NewBstr(const std::string& utf8) {
-  const std::u16string w = ui::ToUtf16(utf8);
+  const std::u16string w = base::ToUtf16(utf8);
   if (w.size() > UINT_MAX / 4) throw std::bad_alloc();
   BSTR b = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(w.data()), static_cast<UINT>(w.size()));
   if (!b) throw std::bad_alloc();
@@ -292,7 +292,7 @@ std::string HResultText(HRESULT hr) {
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                  nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message;
-  if (n && text) message = ui::Trim(ui::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text), n)));
+  if (n && text) message = base::Trim(base::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text), n)));
   if (text) LocalFree(text);
   return message.empty() ? "failure " + code : message + " (" + code + ")";
 }

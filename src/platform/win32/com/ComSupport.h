@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "illustrator/Automation.h"
+#include "base/Automation.h"
 
 namespace win32 {
 
@@ -147,19 +147,19 @@ class ObjectBridge {
  public:
   virtual ~ObjectBridge() = default;
   // The object for an incoming, non-null IDispatch (the bridge takes a reference of its own).
-  virtual illustrator::ObjectRef FromDispatch(IDispatch* dispatch) = 0;
+  virtual base::ObjectRef FromDispatch(IDispatch* dispatch) = 0;
   // A new reference to the IDispatch of an outgoing, non-null object; throws AutomationError
   // when the object cannot be passed.
-  virtual IDispatch* ToDispatch(const illustrator::ObjectRef& object) = 0;
+  virtual IDispatch* ToDispatch(const base::ObjectRef& object) = 0;
 };
 
 // Reads a VARIANT of any supported shape. Throws AutomationError("value", ...) for a shape that
 // has no automation value (a record, a decimal array, a multi-dimensional array, ...).
-illustrator::Variant FromVariant(const VARIANT& v, ObjectBridge& bridge);
+base::Variant FromVariant(const VARIANT& v, ObjectBridge& bridge);
 // Writes a value into out, which must hold nothing that needs clearing. Arrays become 1-D
 // SAFEARRAYs of VARIANT with lower bound 0, nested for arrays of arrays. On failure out is left
 // VT_EMPTY and the error is thrown.
-void ToVariant(const illustrator::Variant& value, VARIANT& out, ObjectBridge& bridge);
+void ToVariant(const base::Variant& value, VARIANT& out, ObjectBridge& bridge);
 
 // "DISP_E_MEMBERNOTFOUND (0x80020003): ..." for the common automation results, the system's
 // message for the others.

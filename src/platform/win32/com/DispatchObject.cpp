@@ -4,15 +4,15 @@
 #include <map>
 #include <mutex>
 
-#include "ui/Text.h"
+#include "base/Text.h"
 
 namespace win32 {
 
-using illustrator::AutomationError;
-using illustrator::InvokeKind;
-using illustrator::Member;
-using illustrator::ObjectRef;
-using illustrator::Variant;
+using base::AutomationError;
+using base::InvokeKind;
+using base::Member;
+using base::ObjectRef;
+using base::Variant;
 
 namespace {
 
@@ -51,7 +51,7 @@ class ExcepInfo {
 std::string FailureText(HRESULT hr, EXCEPINFO& ei, UINT argErr, size_t argc, const std::string& label) {
   if (hr == DISP_E_EXCEPTION) {
     if (ei.pfnDeferredFillIn) ei.pfnDeferredFillIn(&ei);
-    std::string text = ui::Trim(BstrToUtf8(ei.bstrDescription));
+    std::string text = base::Trim(BstrToUtf8(ei.bstrDescription));
     // A description that already starts with the member's label is not prefixed with it twice.
     if (text.size() > label.size() + 2 && text.compare(0, label.size(), label) == 0 &&
         text.compare(label.size(), 2, ": ") == 0)
@@ -106,7 +106,7 @@ bool DispatchObject::TypeId(GUID& out) {
 }
 
 DISPID DispatchObject::LookUp(const std::string& name) {
-  std::u16string wide = ui::ToUtf16(name);
+  std::u16string wide = base::ToUtf16(name);
   std::vector<OLECHAR> buffer(wide.begin(), wide.end());
   buffer.push_back(0);
   LPOLESTR names[1] = {buffer.data()};

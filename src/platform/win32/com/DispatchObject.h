@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "illustrator/Automation.h"
+#include "base/Automation.h"
 
 namespace win32 {
 
-class DispatchObject : public illustrator::AutoObject {
+class DispatchObject : public base::AutoObject {
  public:
   explicit DispatchObject(ComPtr<IDispatch> dispatch);
 
   // Throws AutomationError with the member's label when the call fails.
-  illustrator::Variant Invoke(const illustrator::Member& member, illustrator::InvokeKind kind,
-                              const std::vector<illustrator::Variant>& args) override;
+  base::Variant Invoke(const base::Member& member, base::InvokeKind kind,
+                              const std::vector<base::Variant>& args) override;
 
   // The identifier the object gives a name: from the cache of its type, else asked for (and
   // cached when the object has a type). Throws AutomationError when the object has no such name.
@@ -46,8 +46,8 @@ class DispatchObject : public illustrator::AutoObject {
 // DispatchObjects can be passed back.
 class ClientBridge : public ObjectBridge {
  public:
-  illustrator::ObjectRef FromDispatch(IDispatch* dispatch) override;
-  IDispatch* ToDispatch(const illustrator::ObjectRef& object) override;
+  base::ObjectRef FromDispatch(IDispatch* dispatch) override;
+  IDispatch* ToDispatch(const base::ObjectRef& object) override;
   static ClientBridge& Instance();
 };
 

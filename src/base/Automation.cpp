@@ -1,9 +1,9 @@
-#include "illustrator/Automation.h"
+#include "base/Automation.h"
 
 #include <cmath>
 #include <limits>
 
-namespace illustrator {
+namespace base {
 
 namespace {
 ApplicationFactory* factory = nullptr;
@@ -84,4 +84,4 @@ std::string Member::Label() const {
   return s;
 }
 
-}  // namespace illustrator
+}  // namespace base
