@@ -12,6 +12,7 @@ namespace illustrator {
 
 bool CollectLengths = false;
 bool CollectGeometry = false;
+bool EmptySelectionShown = false;
 std::function<void(int)> CollectProgress;
 
 namespace {
@@ -215,10 +216,12 @@ void CollectFromDocument() {
   ShapeData.count = 0;
   ShapeData.Shape.clear();
   ShapeData.NotCurves = 0;
+  EmptySelectionShown = false;
   TSessionInfo info;
   CheckSession(info);
   if (info.SelectionCount < 1) {
     ui::ShowMessageBox(ui::Errors[1]);
+    EmptySelectionShown = true;
     return;
   }
   ObjectRef doc = IllustratorApp->Get(dispid::ActiveDocument).AsObject();

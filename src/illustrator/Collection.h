@@ -14,6 +14,9 @@ extern bool CollectGeometry;
 // lets pending messages run.
 extern std::function<void(int)> CollectProgress;
 
+// True when the last collection found the selection empty and told the user so.
+extern bool EmptySelectionShown;
+
 void CollectFromDocument();
 TColor ItemColor(AutoObject& item);
 

@@ -60,6 +60,7 @@ void SetCollectOptions(bool lengths, bool geometry) {
 
 void RunCollector(int32_t mode) {
   CollectorMode = mode;
+  EmptySelectionShown = false;  // a window that never collects showed nothing
   auto form = std::make_unique<TCollectorFm>(nullptr);
   form->ShowModal();
 }

@@ -7,14 +7,15 @@ namespace illustrator {
 
 namespace {
 
-// Millimetres to integer units, truncated toward zero. Coordinates that are not finite or do
+// Millimetres to integer units, rounded to the nearest unit: a point read as 9.999999999999998 mm
+// (10 mm after the trip through points) is 100000 units. Coordinates that are not finite or do
 // not fit 32 bits are held at the nearest representable value, so nothing downstream hangs.
 int32_t ToInt(double mm) {
   double v = mm * 10000;
   if (std::isnan(v)) return 0;
   if (v >= 2147483647.0) return INT32_MAX;
   if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(std::trunc(v));
+  return static_cast<int32_t>(std::round(v));
 }
 
 FlatBuffer& SharedBuffer() {

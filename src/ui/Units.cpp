@@ -1,7 +1,9 @@
 #include "ui/Units.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "platform/Platform.h"
 #include "ui/IniValues.h"
@@ -13,14 +15,6 @@ namespace ui {
 
 namespace {
 
-// Truncation toward zero to `decimals` digits; the power of ten is computed in single precision.
-double Truncate(double x, int decimals) {
-  if (decimals < 0) return x;
-  float f = 1.0f;
-  for (int i = 0; i < decimals; ++i) f *= 10.0f;
-  return std::trunc(x * f) / f;
-}
-
 // Controls whose children the walks enter: a window of the program and four container classes.
 bool IsWalkedContainer(const vcl::Control& c) {
   const std::string& cls = c.ClassName();
@@ -30,11 +24,39 @@ bool IsWalkedContainer(const vcl::Control& c) {
 
 }  // namespace
 
+double CutToDecimals(double value, int decimals) {
+  if (decimals < 0 || value == 0 || !std::isfinite(value)) return value;
+  // The value as its 15 significant digits show it: "-d.dddddddddddddde±x". Binary noise below
+  // the 15th digit (28.999999999999996) is gone before the cut looks at the digits.
+  char buf[40];
+  const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  if (written.ec != std::errc()) return value;
+  const std::string_view text(buf, static_cast<size_t>(written.ptr - buf));
+  const size_t e = text.find('e');
+  if (e == std::string_view::npos) return value;
+  std::string digits;
+  for (char c : text.substr(0, e))
+    if (c >= '0' && c <= '9') digits += c;
+  int exponent = 0;
+  const char* expBegin = text.data() + e + 1;
+  if (*expBegin == '+') ++expBegin;
+  std::from_chars(expBegin, text.data() + text.size(), exponent);
+  // digits[i] stands for 10^(exponent - i); the cut keeps those down to 10^-decimals.
+  const long long keep = static_cast<long long>(exponent) + 1 + decimals;
+  if (keep <= 0) return 0;
+  if (keep < static_cast<long long>(digits.size())) digits.resize(static_cast<size_t>(keep));
+  const std::string cut = std::string(value < 0 ? "-" : "") + digits + "e" +
+                          std::to_string(exponent + 1 - static_cast<int>(digits.size()));
+  double result = value;
+  std::from_chars(cut.data(), cut.data() + cut.size(), result);
+  return result;
+}
+
 double LengthToUnits(double value, int unit, int decimals) {
   double x = value;
   if (unit == 1) x = value / 1000;
   if (unit == 2) x = value / 25.4;
-  return Truncate(x, decimals);
+  return CutToDecimals(x, decimals);
 }
 
 double UnitsToLength(double value, int unit) {
@@ -48,7 +70,7 @@ double AreaToUnits(double value, int unit, int decimals) {
   if (unit == 1) x = value / 1000000;
   else if (unit == 2) x = value / 645.16;
   else if (unit == 3) x = value / 10000;
-  return Truncate(x, decimals);
+  return CutToDecimals(x, decimals);
 }
 
 void SetEditUnits(vcl::Control& control, int unit, int decimals) {

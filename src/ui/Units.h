@@ -13,6 +13,11 @@ class Control;
 
 namespace ui {
 
+// Cuts toward zero to `decimals` digits after the point, as the value is written with 15
+// significant digits: 1.239 cuts to 1.23 with 2 decimals, 28.999999999999996 to 29 and
+// 10.199999999999999 to 10.2. Negative decimals leave the value as it is.
+double CutToDecimals(double value, int decimals);
+
 // Unit codes: 0 millimetre, 1 metre, 2 inch, 3 square decimetre (areas only; no length change).
 double LengthToUnits(double value, int unit, int decimals);
 double UnitsToLength(double value, int unit);

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "Fixtures.h"
+#include "SvgImport.h"
 #include "entry/ToolRegistry.h"
 #include "illustrator/GeometryModel.h"
 #include "illustrator/Session.h"
@@ -8,6 +9,7 @@
 #include "tools/measure/CostConfigForm.h"
 #include "tools/measure/CostEditForm.h"
 #include "tools/measure/CostForm.h"
+#include "ui/CrashLog.h"
 #include "ui/vcl/EventLoop.h"
 
 namespace {
@@ -83,6 +85,30 @@ class CostToolTest : public EditorTest {
     auto windows = Shown<TeCostFm>();
     return windows.empty() ? nullptr : windows.front();
   }
+  // Loads an SVG text as the active document with every top-level item selected.
+  void LoadSvg(const std::string& text) {
+    WriteFile("doc.svg", text);
+    std::string error;
+    editor.document = host::svg::LoadSvg((root / "doc.svg").string(), error);
+    ASSERT_NE(editor.document, nullptr) << error;
+    ASSERT_TRUE(host::svg::Select(*editor.document, "all", error)) << error;
+  }
+  // The text each of the four copies to the clipboard gives.
+  std::vector<std::string> Copies(TeCostFm& w) {
+    std::vector<std::string> out;
+    for (vcl::MenuItem* item : {w.N1, w.N2, w.N3, w.N4}) {
+      headless::ClickMenuItem(*item);
+      out.push_back(platform->GetClipboardText());
+    }
+    return out;
+  }
+  // Every cell of the list and every copy: none is a number that is not finite.
+  void ExpectOnlyFiniteNumbers(TeCostFm& w) {
+    std::vector<std::string> texts = Copies(w);
+    for (const auto& row : w.ListView1->Items()) texts.insert(texts.end(), row.SubItems.begin(), row.SubItems.end());
+    for (const std::string& t : texts)
+      EXPECT_TRUE(t.find("INF") == std::string::npos && t.find("NAN") == std::string::npos) << t;
+  }
   // A box whose bottom-left corner is at the origin.
   static host::ItemPtr Box(double wMm, double hMm, const std::string& name = {}) { return RectMm(0, hMm, wMm, hMm, name); }
 };
@@ -129,6 +155,110 @@ TEST_F(CostToolTest, CutAndShortestFormsInTheRowsTotalsAndCopies) {
   EXPECT_EQ(platform->GetClipboardText(), "3.243");
   headless::ClickMenuItem(*w->N1);
   EXPECT_EQ(platform->GetClipboardText(), "/tmp/fixture.ai");
+}
+
+// 20 x 10 mm, drawn in an SVG of millimetres: its points make 9.999999999999998 mm of the height.
+const char* const kRectangleSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+    "<path id=\"r\" d=\"M 0 90 L 20 90 L 20 100 L 0 100 Z\"/></svg>";
+
+TEST_F(CostToolTest, TheRectangleGivesTheCustomersFiguresInRowsTotalsAndCopies) {
+  struct Case {
+    const char* config;  // Config.ini
+    int units;           // the display unit the window is switched to afterwards (-1: as read)
+    std::vector<std::string> row, totals, copies;
+  };
+  // Columns 1 ... 9; the default price 1 per millimetre shows as 1000 per metre.
+  const Case cases[] = {
+      {"", -1,
+       {"r", "0.01", "1000 | New", "10", "0.0002", "0", "1000 | New", "0.2", "10.2"},
+       {"Common", "0.01", "", "10", "0.0002", "", "", "0.2", "10.2"},
+       {"0.01", "0.0002", "10.2"}},
+      {"[eCOST]\r\necLA=1\r\n", -1,  // the perimeter as the service
+       {"r", "0.01", "1000 | New", "10", "0.06", "0", "1000 | New", "60", "70"},
+       {"Common", "0.01", "", "10", "0.06", "", "", "60", "70"},
+       {"0.01", "0.06", "70"}},
+      {"", 0,  // unit code 0 converts nothing: millimetres
+       {"r", "10", "1 | New", "10", "200", "0", "1 | New", "0.2", "10.2"},
+       {"Common", "10", "", "10", "200", "", "", "0.2", "10.2"},
+       {"10", "200", "10.2"}},
+  };
+  for (const Case& c : cases) {
+    WriteFile("ini/AI/Cost/Config.ini", c.config);
+    LoadSvg(kRectangleSvg);
+    entry::RunStarter(4);
+    TeCostFm* w = Window();
+    ASSERT_NE(w, nullptr) << c.config;
+    if (c.units >= 0) {
+      w->P.Units = c.units;
+      FillCostList(*w);
+    }
+    const auto& rows = w->ListView1->Items();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].SubItems, c.row) << c.config << c.units;
+    EXPECT_EQ(rows[2].SubItems, c.totals) << c.config << c.units;
+    std::vector<std::string> copies = Copies(*w);
+    EXPECT_EQ(copies[0], (root / "doc.svg").string());
+    EXPECT_EQ(std::vector<std::string>(copies.begin() + 1, copies.end()), c.copies) << c.config << c.units;
+    delete w;
+  }
+}
+
+TEST_F(CostToolTest, AnEmptyGroupIsPricedAsNothingWithTheMinimalSheetAndTheAddition) {
+  using host::Item;
+  struct Case {
+    const char* service;  // "Use as service": 0 area, 1 perimeter
+    const char* minimal;  // "Minimal sheet" in mm; "Add to length" is 5 mm
+    const char* sheet;    // the empty rows' material amount: the larger of the two
+  } cases[] = {{"0", "500", "500"}, {"1", "3", "5"}};
+  for (const Case& c : cases) {
+    WriteFile("ini/AI/Cost/Config.ini", std::string("[eCOST]\r\necOP=") + c.minimal + "\r\necRap=5\r\necLA=" +
+                                            c.service + "\r\n");
+    auto empty = Item::Container(host::kGroup, {});
+    empty->name = "empty";
+    std::vector<host::ItemPtr> inner;
+    inner.push_back(Item::Container(host::kGroup, {}));
+    inner.push_back(Item::Container(host::kGroup, {}));
+    auto nested = Item::Container(host::kGroup, std::move(inner));
+    nested->name = "nested";
+    editor.document = fx::Selected({std::move(empty), std::move(nested), Box(20, 1000, "sign")});
+    entry::RunStarter(4);
+    TeCostFm* w = Window();
+    ASSERT_NE(w, nullptr) << c.service;
+    for (int k = 1; k <= 2; ++k) {
+      EXPECT_EQ(w->D.Item[k].Width, 0) << c.service;
+      EXPECT_EQ(w->D.Item[k].Height, 0) << c.service;
+    }
+    const auto& rows = w->ListView1->Items();
+    ASSERT_EQ(rows.size(), 5u);
+    for (int r = 0; r < 2; ++r) {
+      const auto& cells = rows[static_cast<size_t>(r)].SubItems;
+      EXPECT_EQ(std::vector<std::string>(cells.begin() + 3, cells.end()),
+                (std::vector<std::string>{c.sheet, "0", "0", "1000 | New", "0", c.sheet}))
+          << c.service << " row " << r;
+    }
+    // The sign: 1000 mm high plus 5; the totals hold all three rows.
+    EXPECT_EQ(rows[2].SubItems[3], "1005");
+    EXPECT_EQ(rows[4].SubItems[3], std::to_string(1005 + 2 * std::stoi(c.sheet)));
+    ExpectOnlyFiniteNumbers(*w);
+    delete w;
+  }
+  EXPECT_FALSE(Exists("log.txt")) << "an empty box is no failure: " << ReadFile("log.txt");
+}
+
+TEST_F(CostToolTest, ALengthThatIsNotFiniteCountsAsZeroAndIsLogged) {
+  WriteFile("ini/AI/Cost/Config.ini", "[eCOST]\r\necLA=1\r\n");
+  // Points at the ends of the number range: the editor reports an infinite length.
+  const double big = 1e308;
+  editor.document = fx::Selected({host::Item::Path(
+      {host::PathPoint::Corner(-big, 0), host::PathPoint::Corner(big, 0), host::PathPoint::Corner(-big, 0)}, false)});
+  entry::RunStarter(4);
+  TeCostFm* w = Window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->D.Item[1].Length, 0);
+  EXPECT_EQ(w->ListView1->Items()[0].SubItems[4], "0");
+  ExpectOnlyFiniteNumbers(*w);
+  EXPECT_NE(ReadFile("log.txt").find("Cost: the length is not a finite number; counted as 0"), std::string::npos);
 }
 
 TEST_F(CostToolTest, ThePriceEditorRepricesTheRowInStoredForm) {
@@ -194,7 +324,15 @@ TEST_F(CostToolTest, NothingSelectedOrCancelledShowsNoWindow) {
   editor.document = fx::Selected({});
   entry::RunStarter(4);
   EXPECT_EQ(Window(), nullptr);
-  EXPECT_EQ(platform->Messages.back(), "Select objects!");
+  EXPECT_EQ(platform->Messages, std::vector<std::string>{"Select objects!"}) << "once, by the collection";
+  // A selection that fails to be read collects nothing: the tool itself says so, once.
+  editor.document = fx::Selected({Box(1, 1)});
+  editor.faults.failMembers.insert("PageItemType");
+  platform->Messages.clear();
+  entry::RunStarter(4);
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(platform->Messages, std::vector<std::string>{"Select objects!"});
+  editor.faults.failMembers.clear();
   editor.document = fx::Selected({Box(1, 1), host::Item::Other(host::kText, 0, 0, 1, 1)});
   platform->OnFormShown = [](vcl::Form& f) {
     if (f.ClassName() == "TCostProgressFm") CostCancelled = true;

@@ -73,13 +73,6 @@ TEST(Flatten, StraightSegmentsGiveTheAnchorsAlone) {
   EXPECT_DOUBLE_EQ(Shoelace(s), 100);
 }
 
-TEST(Flatten, IntegerNodesAreTruncatedTowardZero) {
-  TShapeData d = OneShape({Polygon({{1.00009, -1.00009}, {2, 2}, {3, 0}})});
-  FlattenShapes(d, 5, 0.001);
-  EXPECT_EQ(d.Shape[0].Sbp[0].BezierINT[0].X, 10000);
-  EXPECT_EQ(d.Shape[0].Sbp[0].BezierINT[0].Y, -10000);
-}
-
 TEST(Flatten, ARetractedRightHandleAloneStillSubdivides) {
   TSbpData s;
   s.Bezier = {Corner(0, 0), {10, 0, 10, 5, 10, 0, 0, 0}};

@@ -159,4 +159,14 @@ TEST_F(MeasureToolsTest, AreaInDecimetresAndNothingCollected) {
   EXPECT_EQ(Shown<tools::TScaleFm>().size(), 1u);
 }
 
+TEST_F(MeasureToolsTest, AnEmptySelectionIsReportedOnceByEveryMeasuringTool) {
+  for (int id : {2, 3, 4}) {  // Length, Area, Cost
+    editor.document = fx::Selected({});
+    platform->Messages.clear();
+    entry::RunStarter(id);
+    EXPECT_EQ(platform->Messages, std::vector<std::string>{"Select objects!"}) << "tool " << id;
+    EXPECT_TRUE(Shown<vcl::Form>().empty()) << "tool " << id;
+  }
+}
+
 }  // namespace

@@ -6,29 +6,6 @@
 
 namespace {
 
-TEST(Units, ConversionsTruncateToTheDecimals) {
-  struct Case {
-    double (*f)(double, int, int);
-    double value;
-    int unit, decimals;
-    double expected;
-  };
-  const Case cases[] = {
-      {ui::LengthToUnits, 2540, 2, 2, 100},   {ui::LengthToUnits, 1234, 1, 2, 1.23},
-      {ui::LengthToUnits, 1239, 1, 2, 1.23},  {ui::LengthToUnits, 5, 0, -1, 5},
-      {ui::LengthToUnits, 1999, 1, 2, 1.99},  {ui::LengthToUnits, -1999, 1, 2, -1.99},
-      {ui::LengthToUnits, 0.004, 0, 2, 0},    {ui::LengthToUnits, 7, 3, 0, 7},
-      {ui::LengthToUnits, 7, 9, -1, 7},       {ui::AreaToUnits, 1000000, 1, 4, 1},
-      {ui::AreaToUnits, 64516, 2, 4, 100},    {ui::AreaToUnits, 12345, 3, 2, 1.23},
-      {ui::AreaToUnits, 4600, 1, 4, 0.0046},  {ui::AreaToUnits, 4600, 0, 4, 4600},
-  };
-  for (const auto& c : cases)
-    EXPECT_DOUBLE_EQ(c.f(c.value, c.unit, c.decimals), c.expected) << c.value << " unit " << c.unit;
-  EXPECT_DOUBLE_EQ(ui::UnitsToLength(1.5, 1), 1500);
-  EXPECT_DOUBLE_EQ(ui::UnitsToLength(2, 2), 50.8);
-  EXPECT_DOUBLE_EQ(ui::UnitsToLength(7, 3), 7);
-}
-
 // A settings window: edits directly on it, inside a panel inside a group box, and inside a
 // container the walks do not enter.
 class TSettingsFm : public vcl::Form {

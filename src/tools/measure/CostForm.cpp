@@ -24,6 +24,13 @@ constexpr int kDefaultItemHeight = 17;
 
 std::string Num(double v) { return ui::FormatGeneral(v); }
 
+// The sum of one field over the rows 1 ... Count.
+double Total(const TFormData& fd, double TFormSingleData::*field, const char* what) {
+  double sum = 0;
+  for (int k = 1; k <= fd.Count; ++k) sum += fd.Item[static_cast<size_t>(k)].*field;
+  return FiniteQuantity(sum, what);
+}
+
 vcl::MenuItem* Item(TeCostFm* form, vcl::MenuItem& parent, const char* name, const char* caption) {
   auto* m = new vcl::MenuItem(form);
   m->Name = name;
@@ -110,24 +117,19 @@ void TeCostFm::WMWindowPosChanging(int& x, int& y, int cx, int cy) {
 }
 
 std::string TeCostFm::MaterialTotalText(int cut) const {
-  double sum = 0;
-  for (int k = 1; k <= FD.Count; ++k) sum += FD.Item[static_cast<size_t>(k)].MediaLength;
+  const double sum = Total(FD, &TFormSingleData::MediaLength, "sheet total");
   return Num(P.SheetAsLength ? ui::LengthToUnits(sum, P.Units, cut) : ui::AreaToUnits(sum, P.Units, cut));
 }
 
 std::string TeCostFm::ServiceTotalText(int cut) const {
-  double sum = 0;
-  for (int k = 1; k <= FD.Count; ++k) sum += FD.Item[static_cast<size_t>(k)].CutLength;
+  const double sum = Total(FD, &TFormSingleData::CutLength, "service total");
   return Num(P.UseLength ? ui::LengthToUnits(sum, P.Units, cut) : ui::AreaToUnits(sum, P.Units, cut));
 }
 
 double TeCostFm::CostTotal() const {
-  double media = 0, cut = 0;
-  for (int k = 1; k <= FD.Count; ++k) {
-    media += FD.Item[static_cast<size_t>(k)].MediaPriceValue;
-    cut += FD.Item[static_cast<size_t>(k)].CutPriceValue;
-  }
-  return media + cut;
+  const double media = Total(FD, &TFormSingleData::MediaPriceValue, "sheet amount total");
+  const double cut = Total(FD, &TFormSingleData::CutPriceValue, "service amount total");
+  return FiniteQuantity(media + cut, "cost total");
 }
 
 void TeCostFm::N1Click(vcl::Component&) { ui::CopyTextToClipboard(P.CDRFileName); }
@@ -226,14 +228,17 @@ void FillCostList(TeCostFm& f) {
     list.AddItem(item);
   }
   list.AddItem({"", {}, -1});
-  double media = 0, mediaPrice = 0, cut = 0, cutPrice = 0, common = 0;
-  for (int k = 1; k <= f.FD.Count; ++k) {
-    const TFormSingleData& r = f.FD.Item[static_cast<size_t>(k)];
-    media += r.MediaLength, mediaPrice += r.MediaPriceValue, cut += r.CutLength;
-    cutPrice += r.CutPriceValue, common += r.CommonPrice;
-  }
-  const std::string totals[10] = {"", ui::ProgressCaptions[9][9], material(media, 2), "", plain(mediaPrice, 2),
-                                  service(cut, 4), "", "", plain(cutPrice, 2), plain(common, 2)};
+  const TFormData& fd = f.FD;
+  const std::string totals[10] = {"",
+                                  ui::ProgressCaptions[9][9],
+                                  material(Total(fd, &TFormSingleData::MediaLength, "sheet total"), 2),
+                                  "",
+                                  plain(Total(fd, &TFormSingleData::MediaPriceValue, "sheet amount total"), 2),
+                                  service(Total(fd, &TFormSingleData::CutLength, "service total"), 4),
+                                  "",
+                                  "",
+                                  plain(Total(fd, &TFormSingleData::CutPriceValue, "service amount total"), 2),
+                                  plain(Total(fd, &TFormSingleData::CommonPrice, "common total"), 2)};
   vcl::ListItem sum{"", {}, -1};
   for (int c = 1; c < 10; ++c)
     if (P.ShowColumn[c]) sum.SubItems.push_back(totals[c]);

@@ -1,11 +1,13 @@
 #include "tools/measure/CostProcedures.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "illustrator/CollectorForm.h"
 #include "platform/Platform.h"
 #include "tools/measure/CostProgressForm.h"
+#include "ui/CrashLog.h"
 #include "ui/IniValues.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloDialogs.h"
@@ -36,6 +38,12 @@ void ReadPriceList(const std::string& path, TPriceData& list) {
 }
 
 }  // namespace
+
+double FiniteQuantity(double value, const char* what) {
+  if (std::isfinite(value)) return value;
+  ui::LogCrash(std::string("Cost: the ") + what + " is not a finite number; counted as 0");
+  return 0;
+}
 
 std::string TPriceData::NameAt(int index) const {
   if (index < 1 || index > Count || index >= static_cast<int>(Item.size())) return {};
@@ -85,7 +93,8 @@ bool CollectCostItems(TCostData& d, TParameters& p) {
   illustrator::RunCollector(1);
   illustrator::FlattenShapes(5, 0.001);
   if (ShapeData.Shape.empty()) {
-    ui::ShowMessageBox(ui::Errors[1]);
+    // An empty selection was already reported by the collection.
+    if (!illustrator::EmptySelectionShown) ui::ShowMessageBox(ui::Errors[1]);
     return false;
   }
   p.CDRFileName = ShapeData.FileName;
@@ -99,12 +108,14 @@ bool CollectCostItems(TCostData& d, TParameters& p) {
     for (int i = 1; i <= d.Count && !CostCancelled; ++i) {
       const auto& shape = ShapeData.Shape[static_cast<size_t>(i - 1)];
       TCostItemData& item = d.Item[static_cast<size_t>(i)];
-      item.Width = shape.BoundBox.Right - shape.BoundBox.Left;
-      item.Height = shape.BoundBox.Top - shape.BoundBox.Bottom;
-      item.Area = item.Width * item.Height;
+      // A shape without sub-paths keeps the empty box: it measures 0 by 0.
+      const illustrator::TBoundRect& box = shape.BoundBox;
+      item.Width = box.IsEmpty() ? 0 : FiniteQuantity(box.Right - box.Left, "width");
+      item.Height = box.IsEmpty() ? 0 : FiniteQuantity(box.Top - box.Bottom, "height");
+      item.Area = FiniteQuantity(item.Width * item.Height, "area");
       item.Color = shape.Color;
       item.Name = RowName(shape.Name, shape.Color);
-      item.Length = p.UseLength ? shape.Length : 0;
+      item.Length = p.UseLength ? FiniteQuantity(shape.Length, "length") : 0;
       // The bar follows the rows and Cancel is heard between them.
       progress->ProgressBar1->SetPosition(i * 100 / d.Count);
       vcl::EventLoop::Instance().ProcessMessages();
@@ -132,9 +143,10 @@ std::vector<int> RowOrder(const TCostData& d, const TParameters& p) {
 }
 
 void RepriceRow(TFormSingleData& r, const TParameters& p) {
-  r.MediaPriceValue = p.SheetAsLength ? r.MediaLength * r.MediaPriceComboValue : r.MediaLength * r.MediaPriceComboValue / 1000;
-  r.CutPriceValue = p.UseLength ? r.CutLength * r.CutPriceComboValue : r.CutLength * r.CutPriceComboValue / 1000;
-  r.CommonPrice = r.CutPriceValue + r.MediaPriceValue;
+  const double media = r.MediaLength * r.MediaPriceComboValue, cut = r.CutLength * r.CutPriceComboValue;
+  r.MediaPriceValue = FiniteQuantity(p.SheetAsLength ? media : media / 1000, "sheet amount");
+  r.CutPriceValue = FiniteQuantity(p.UseLength ? cut : cut / 1000, "service amount");
+  r.CommonPrice = FiniteQuantity(r.CutPriceValue + r.MediaPriceValue, "common amount");
 }
 
 void PriceRows(TFormData& fd, const TCostData& d, const std::vector<int>& order, const TParameters& p,
@@ -148,7 +160,7 @@ void PriceRows(TFormData& fd, const TCostData& d, const std::vector<int>& order,
     TFormSingleData& r = fd.Item[static_cast<size_t>(k)];
     r.Color = s.Color;
     r.Name = s.Name;
-    r.MediaLength = (p.SheetAsLength ? s.Height : s.Height * s.Width) + p.MediaRaport;
+    r.MediaLength = FiniteQuantity((p.SheetAsLength ? s.Height : s.Height * s.Width) + p.MediaRaport, "sheet quantity");
     if (p.MediaMinimal > r.MediaLength) r.MediaLength = p.MediaMinimal;
     r.MediaPriceComboItemIndex = 1;
     r.MediaPriceComboValue = sheetPrice;

@@ -74,6 +74,9 @@ struct TPriceData {
 
 extern bool CostCancelled;
 
+// A quantity, amount or total that is not a finite number counts as 0; the crash log notes it.
+double FiniteQuantity(double value, const char* what);
+
 void ReadCostParameters(TParameters& p);
 void ReadPriceLists(TPriceData& sheet, TPriceData& service);
 void ForceFolderPath(const std::string& path);
