@@ -56,7 +56,7 @@ BENCHMARK(Collect_Svg100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 #include "Fixtures.h"
 #include "illustrator/CollectorForm.h"
 #include "illustrator/Session.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "peers/headless/HeadlessPlatform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "LanguageFile.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "peers/headless/HeadlessPlatform.h"
 #include "ui/LanguageTables.h"
 #include "ui/vcl/Form.h"
 

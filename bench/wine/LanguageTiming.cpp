@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../LanguageFile.h"
-#include "platform/win32/Win32Platform.h"
+#include "peers/win32/Win32Platform.h"
 #include "ui/LanguageTables.h"
 #include "ui/vcl/Form.h"
 

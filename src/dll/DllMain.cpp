@@ -11,7 +11,7 @@
 #include "platform/Platform.h"
 #include "platform/win32/com/ComApplicationFactory.h"
 #include "platform/win32/SehGuard.h"
-#include "platform/win32/Win32Platform.h"
+#include "peers/win32/Win32Platform.h"
 #include "ui/LanguageTables.h"
 #include "ui/vcl/EventLoop.h"
 

@@ -5,7 +5,7 @@
 namespace ui {
 
 void SetupToolWindow(vcl::Form& form, bool growClientHeight) {
-  form.ExStyle |= vcl::WS_EX_TOOLWINDOW_BIT;
+  form.ToolWindowStyle = true;
   form.Notify(platform::Prop::Style);
   if (growClientHeight) form.SetClientHeight(form.ClientHeight() + 1);
   form.KeyPreview = true;

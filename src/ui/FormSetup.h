@@ -7,7 +7,7 @@ class Form;
 
 namespace ui {
 
-// Adds the tool-window extended style (0x80), switches key preview on and, unless told not to,
+// Gives the form the tool-window frame, switches key preview on and, unless told not to,
 // grows the client height by one pixel.
 void SetupToolWindow(vcl::Form& form, bool growClientHeight = true);
 

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "illustrator/CollectorForm.h"
 #include "illustrator/Session.h"
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 
 namespace {
 

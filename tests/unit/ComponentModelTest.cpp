@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 #include "ui/FormSetup.h"
 #include "ui/vcl/EventLoop.h"
 #include "ui/vcl/Form.h"
@@ -81,7 +81,7 @@ class TEscFm : public vcl::Form {
 
 TEST_F(ComponentModelTest, TheSharedSetUpAddsToolWindowStyleGrowsTheClientAndPreviewsKeys) {
   TEscFm form;
-  EXPECT_EQ(form.ExStyle & 0x80u, 0x80u);
+  EXPECT_TRUE(form.ToolWindowStyle);
   EXPECT_EQ(form.ClientHeight(), 101);
   EXPECT_TRUE(form.KeyPreview);
   EXPECT_TRUE(form.StayOnTop);

@@ -4,7 +4,7 @@
 #include "entry/ToolRegistry.h"
 #include "illustrator/GeometryModel.h"
 #include "illustrator/Session.h"
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 #include "tools/measure/CostAddForm.h"
 #include "tools/measure/CostConfigForm.h"
 #include "tools/measure/CostEditForm.h"

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloDialogs.h"
 
@@ -21,7 +21,7 @@ class MessageBoxTest : public HeadlessTest {
           layout.buttonFocused = b->Focused();
         }
       }
-      layout.exStyle = static_cast<vcl::Form&>(f).ExStyle;
+      layout.toolWindow = static_cast<vcl::Form&>(f).ToolWindowStyle;
       answer(f);
     });
     return ui::ShowMessageBox(text);
@@ -34,7 +34,7 @@ class MessageBoxTest : public HeadlessTest {
     std::string caption, buttonCaption;
     Rect label, button;
     bool buttonFocused = false;
-    unsigned exStyle = 0;
+    bool toolWindow = false;
   } layout;
 
   static vcl::Button* OkButton(vcl::Form& f) {
@@ -75,7 +75,7 @@ TEST_F(MessageBoxTest, OneLineGivesA300By74ClientWithTheButtonBelowTheText) {
   EXPECT_EQ(layout.button.width, 75);
   EXPECT_EQ(layout.button.height, 25);
   EXPECT_TRUE(layout.buttonFocused);
-  EXPECT_EQ(layout.exStyle & 0x80u, 0x80u);
+  EXPECT_TRUE(layout.toolWindow);
   EXPECT_EQ(layout.buttonCaption, "OK");
 }
 

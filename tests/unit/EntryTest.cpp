@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "entry/Entry.h"
 #include "entry/ToolRegistry.h"
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 #include "ui/AboutForm.h"
 #include "ui/LanguageTables.h"
 

@@ -3,7 +3,7 @@
 #include "entry/ToolRegistry.h"
 #include "illustrator/GeometryModel.h"
 #include "illustrator/Session.h"
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 #include "tools/measure/LengthForm.h"
 #include "tools/measure/ScaleForm.h"
 #include "ui/LanguageTables.h"

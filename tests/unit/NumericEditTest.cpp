@@ -2,7 +2,7 @@
 #include <random>
 
 #include "TestSupport.h"
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 #include "ui/RaloDialogs.h"
 #include "ui/RaloNumericEdit.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless/HeadlessPlatform.h"
+#include "peers/headless/HeadlessPlatform.h"
 
 class HeadlessTest : public ::testing::Test {
  protected:

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 #include "ui/ListExport.h"
 #include "ui/RaloNumericEdit.h"
 #include "ui/Units.h"

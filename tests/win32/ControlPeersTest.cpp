@@ -5,7 +5,7 @@
 
 #include "Win32TestSupport.h"
 #include "WindowProbe.h"
-#include "platform/win32/Peers.h"
+#include "peers/win32/Peers.h"
 #include "platform/win32/WinText.h"
 #include "ui/ListExport.h"
 #include "ui/vcl/EventLoop.h"

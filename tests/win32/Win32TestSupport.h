@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/win32/Win32Platform.h"
+#include "peers/win32/Win32Platform.h"
 
 class Win32Test : public ::testing::Test {
  protected:

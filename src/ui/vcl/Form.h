@@ -12,8 +12,6 @@ enum class CloseAction { None, Hide, Free, Minimize };
 enum class BorderStyle { None, Single, Sizeable, Dialog, ToolWindow };
 enum class FormPosition { Designed, ScreenCenter };
 
-constexpr unsigned WS_EX_TOOLWINDOW_BIT = 0x80;
-
 using CloseEvent = std::function<void(Component& sender, CloseAction& action)>;
 
 class Form : public Control {
@@ -37,7 +35,8 @@ class Form : public Control {
   FormPosition Position = FormPosition::ScreenCenter;
   bool Scaled = false;
   bool KeyPreview = false;
-  unsigned ExStyle = 0;  // extended window style bits added to the platform's own
+  // The tool-window frame (small caption, no task-bar button); the platform maps it to its style.
+  bool ToolWindowStyle = false;
 
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int r) { modalResult_ = r; }

@@ -1,4 +1,4 @@
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 
 #include "base/Text.h"
 

@@ -1,6 +1,6 @@
 #include "platform/win32/WinApi.h"
 
-#include "platform/win32/Peers.h"
+#include "peers/win32/Peers.h"
 #include "platform/win32/WinText.h"
 
 namespace win32 {
@@ -33,7 +33,7 @@ DWORD FormPeer::Style() const {
 }
 
 DWORD FormPeer::ExStyle() const {
-  DWORD ex = form_.ExStyle;
+  DWORD ex = form_.ToolWindowStyle ? WS_EX_TOOLWINDOW : 0;
   if (form_.StayOnTop) ex |= WS_EX_TOPMOST;
   if (form_.Border == vcl::BorderStyle::ToolWindow) ex |= WS_EX_TOOLWINDOW;
   if (form_.Border == vcl::BorderStyle::Dialog) ex |= WS_EX_DLGMODALFRAME;

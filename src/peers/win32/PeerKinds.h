@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/win32/Peers.h"
+#include "peers/win32/Peers.h"
 
 namespace win32 {
 

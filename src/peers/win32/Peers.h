@@ -15,7 +15,7 @@
 
 #include "platform/Platform.h"
 #include "platform/win32/Handles.h"
-#include "platform/win32/Win32Platform.h"
+#include "peers/win32/Win32Platform.h"
 #include "ui/vcl/Form.h"
 
 namespace win32 {

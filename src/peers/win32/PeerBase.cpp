@@ -3,8 +3,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/win32/PeerKinds.h"
-#include "platform/win32/Peers.h"
+#include "peers/win32/PeerKinds.h"
+#include "peers/win32/Peers.h"
 #include "platform/win32/WinText.h"
 #include "base/CrashLog.h"
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/win32/Dib.h"
-#include "platform/win32/PeerKinds.h"
+#include "peers/win32/Dib.h"
+#include "peers/win32/PeerKinds.h"
 #include "platform/win32/WinText.h"
 
 namespace win32 {

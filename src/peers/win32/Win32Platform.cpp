@@ -1,4 +1,4 @@
-#include "platform/win32/Win32Platform.h"
+#include "peers/win32/Win32Platform.h"
 
 #include "platform/win32/WinApi.h"
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/win32/Peers.h"
+#include "peers/win32/Peers.h"
 #include "platform/win32/ProfileIni.h"
 #include "platform/win32/WinText.h"
 #include "base/CrashLog.h"

@@ -1,6 +1,6 @@
-#include "platform/win32/Dib.h"
+#include "peers/win32/Dib.h"
 
-#include "platform/win32/Win32Platform.h"
+#include "peers/win32/Win32Platform.h"
 
 namespace win32 {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/PeerKinds.h"
+#include "peers/win32/PeerKinds.h"
 #include "platform/win32/WinText.h"
 
 namespace win32 {

@@ -1,4 +1,4 @@
-#include "platform/headless/HeadlessPlatform.h"
+#include "peers/headless/HeadlessPlatform.h"
 
 #include <cstdio>
 #include <ctime>
