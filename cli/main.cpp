@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Batch.h"
+#include "LanguageTemplate.h"
 #include "Session.h"
 #include "entry/ToolRegistry.h"
 
@@ -23,7 +24,8 @@ std::string ToolHelp() {
 }
 
 // The commands that are not tools, with the arguments that follow them.
-int RunCommand(const cli::Options& o, const cli::BatchOptions& batch, const std::vector<std::string>& args) {
+int RunCommand(const cli::Options& o, const cli::BatchOptions& batch, const std::vector<std::string>& args,
+               bool hints) {
   if (o.tool == "batch") {
     cli::BatchOptions b = batch;
     b.root = o.root;
@@ -31,6 +33,20 @@ int RunCommand(const cli::Options& o, const cli::BatchOptions& batch, const std:
     b.paths = args;
     b.progress = ::isatty(2) == 1;
     return cli::RunBatch(b, std::cout, std::cerr);
+  }
+  if (o.tool == "language-template") {
+    if (!args.empty()) {
+      std::cerr << "ralo: language-template takes no file (see ralo --help)\n";
+      return 2;
+    }
+    return cli::PrintLanguageTemplate(hints, std::cout, std::cerr);
+  }
+  if (o.tool == "language-check") {
+    if (args.size() != 1) {
+      std::cerr << "ralo: language-check takes one language file (see ralo --help)\n";
+      return 2;
+    }
+    return cli::CheckLanguageFile(args[0], hints, std::cout, std::cerr);
   }
   return -1;
 }
@@ -64,6 +80,8 @@ int main(int argc, char** argv) {
   // The batch's worker processes, and a test hook that makes one fail.
   app.add_option("--batch-worker", worker)->group("");
   app.add_option("--batch-fault", batch.fault)->group("");
+  bool hints = false;
+  app.add_flag("--hints", hints, "language-template, language-check: the hint file instead of the language file");
   std::vector<std::string> args;
   app.add_option("tool", o.tool, ToolHelp());
   app.add_option("args", args, "batch: files and folders; language-check: the language file");
@@ -81,7 +99,7 @@ int main(int argc, char** argv) {
     std::cerr << "ralo: tool is required (see ralo --help)\n";
     return 2;
   }
-  if (int rc = RunCommand(o, batch, args); rc >= 0) return rc;
+  if (int rc = RunCommand(o, batch, args, hints); rc >= 0) return rc;
   if (!args.empty()) {
     std::cerr << "ralo: unexpected argument " << args.front() << " after " << o.tool << " (see ralo --help)\n";
     return 2;

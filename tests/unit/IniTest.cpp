@@ -22,6 +22,7 @@ TEST_F(IniTest, LookUpFollowsTheProfileRules) {
             "Single='x'\r\n"
             "Empty=\r\n"
             "NoEquals\r\n"
+            "; a comment=is no key\r\n"
             "[main]\r\n"
             "Other=second section of the same name\r\n"
             "[Next]\n"
@@ -45,6 +46,9 @@ TEST_F(IniTest, LookUpFollowsTheProfileRules) {
   for (const auto& c : cases) EXPECT_EQ(Read(c.section, c.key), c.expected) << c.section << "/" << c.key;
   auto ini = platform->OpenIni("c:\\Ralo\\t.ini");
   EXPECT_EQ(ini->ReadSections(), (std::vector<std::string>{"Main", "main", "Next"}));
+  // A line starting with ";" is a comment, not a key, as the profile functions list them.
+  EXPECT_EQ(ini->ReadSectionKeys("Main"),
+            (std::vector<std::string>{"Width", "width", "Quoted", "Single", "Empty", "NoEquals"}));
 }
 
 TEST_F(IniTest, MissingFileReadsEmptyAndAWriteCreatesIt) {

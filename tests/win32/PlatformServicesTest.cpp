@@ -66,6 +66,7 @@ TEST_F(IniTest, FileRulesSectionsInOrderCaseInsensitiveFirstMatchWinsTrimmed) {
              "[Zeta]\r\n"
              "Key=first\r\n"
              "KEY=second\r\n"
+             "; a comment=is no key\r\n"
              "  padded  =   some value   \r\n"
              "[alpha]\r\n"
              "x=1\r\n"

@@ -213,7 +213,7 @@ std::vector<std::string> PortableIni::ReadSectionKeys(const std::string& section
   KeyLine k;
   if (const Section* s = FindSection(section))
     for (size_t i = s->line + 1; i < s->end; ++i)
-      if (ParseKeyLine(data_->lines[i], k)) out.push_back(CleanUtf8(k.key));
+      if (ParseKeyLine(data_->lines[i], k) && k.key.rfind(';', 0) != 0) out.push_back(CleanUtf8(k.key));  // ";": a comment
   return out;
 }
 

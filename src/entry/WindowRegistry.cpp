@@ -1,0 +1,34 @@
+#include "entry/WindowRegistry.h"
+
+#include "tools/measure/CostAddForm.h"
+#include "tools/measure/CostConfigForm.h"
+#include "tools/measure/CostEditForm.h"
+#include "tools/measure/CostForm.h"
+#include "tools/measure/LengthForm.h"
+#include "tools/measure/ScaleForm.h"
+#include "ui/AboutForm.h"
+
+namespace entry {
+
+namespace {
+
+template <typename T>
+std::unique_ptr<vcl::Form> Make() {
+  return std::make_unique<T>(nullptr);
+}
+
+const WindowEntry kWindows[] = {
+    {"TeLengthFm", Make<tools::TeLengthFm>},
+    {"TScaleFm", Make<tools::TScaleFm>},
+    {"TeCostFm", Make<tools::TeCostFm>},
+    {"TCostConfigFm", Make<tools::TCostConfigFm>},
+    {"TCostEditFm", Make<tools::TCostEditFm>},
+    {"TCostAddFm", Make<tools::TCostAddFm>},
+    {"TConfFm", Make<ui::TConfFm>},
+};
+
+}  // namespace
+
+std::span<const WindowEntry> TranslatedWindows() { return kWindows; }
+
+}  // namespace entry
