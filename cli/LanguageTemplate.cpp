@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "entry/LanguageTemplate.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "peers/headless/HeadlessPlatform.h"
 #include "platform/headless/PortableIni.h"
 #include "ui/vcl/EventLoop.h"
 
