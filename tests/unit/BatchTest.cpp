@@ -1,6 +1,7 @@
 // ralo batch: the rows against single runs of the tools, worker failures, the order of the rows,
 // and the CSV file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,7 @@ class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("ralo-batch-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("ralo-batch-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir / "root");
   }

@@ -1,6 +1,7 @@
 // Gzip-compressed SVG: told by its magic bytes, inflated whole, and refused with a reason when the
 // stream is damaged, so a partial document is never measured.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,7 @@ class SvgzTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("ralo-svgz-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("ralo-svgz-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
