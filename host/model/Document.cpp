@@ -180,7 +180,23 @@ bool ItemBounds(const Item& item, Bounds& out) {
   return true;
 }
 
+namespace {
+
+// Records a map applied to an item and everything in it.
+void RecordMove(Item& root, const Matrix& m) {
+  std::vector<Item*> todo = {&root};
+  while (!todo.empty()) {
+    Item* it = todo.back();
+    todo.pop_back();
+    it->moved = m * it->moved;
+    for (auto& ch : it->children) todo.push_back(ch.get());
+  }
+}
+
+}  // namespace
+
 void TranslateItem(Item& item, double dx, double dy) {
+  RecordMove(item, {1, 0, 0, 1, dx, dy});
   ForEachLeafMut(item, [&](Item& it) {
     it.left += dx;
     it.top += dy;
@@ -192,6 +208,7 @@ void TranslateItem(Item& item, double dx, double dy) {
 }
 
 void ScaleItem(Item& item, double sx, double sy, double ox, double oy) {
+  RecordMove(item, {sx, 0, 0, sy, ox - ox * sx, oy - oy * sy});
   ForEachLeafMut(item, [&](Item& it) {
     it.left = ox + (it.left - ox) * sx;
     it.top = oy + (it.top - oy) * sy;

@@ -2,6 +2,7 @@
 // in points with y up, as the real editor keeps it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,24 @@ enum ItemType : int {
 struct Item;
 using ItemPtr = std::shared_ptr<Item>;
 
+// An affine map of the plane: x' = a x + c y + e, y' = b x + d y + f.
+struct Matrix {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+  // The map that applies o first, then this one.
+  Matrix operator*(const Matrix& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};
+  }
+  bool operator==(const Matrix&) const = default;
+};
+
+// The element of a loaded file an item was read from. The writer of that file uses it to change
+// only what changed; copies of the item share it and are written as copies of the element.
+struct SourceTie {
+  uint64_t document = 0;  // the loaded file's serial; 0 for an item made in the editor
+  size_t element = 0;     // the file's own index of the element
+};
+
 struct Item {
   int type = kPath;
   std::string name;
@@ -57,6 +76,10 @@ struct Item {
   Item* parent = nullptr;
   // items that are neither paths nor containers keep their bounds
   double left = 0, top = 0, width = 0, height = 0;
+  // where the item was loaded from, and every move and scale applied to it (and to any group or
+  // compound path around it) since, in points
+  SourceTie source;
+  Matrix moved;
 
   Item() = default;
   Item(const Item&) = default;
@@ -76,7 +99,8 @@ struct Bounds {
 
 // The geometric bounds of an item (the exact extremes of its curves).
 bool ItemBounds(const Item& item, Bounds& out);
-// Moves an item and everything in it.
+// Moves an item and everything in it. Every change of an item's place or size goes through these
+// two, which keep Item::moved.
 void TranslateItem(Item& item, double dx, double dy);
 // Scales an item about (ox, oy).
 void ScaleItem(Item& item, double sx, double sy, double ox, double oy);
@@ -86,7 +110,11 @@ double PathLength(const Item& path);
 struct Layer {
   std::string name;
   std::vector<ItemPtr> items;  // in document order, bottom first
+  int source = -1;             // the layer's index in the loaded file; -1 for a layer made since
 };
+
+// The file a document was loaded from, as the SVG reader keeps it (defined there).
+struct SourceDocument;
 
 struct Document {
   std::string fullName;
@@ -98,6 +126,9 @@ struct Document {
   std::vector<Layer> layers = {Layer{"Layer 1", {}}};
   int activeLayer = 0;
   std::vector<ItemPtr> selection;  // top-level selected items, in selection order
+  // The file as loaded, never changed: writing the document writes it back with the changes
+  // made since. Null for a document made in the editor.
+  std::shared_ptr<const SourceDocument> source;
 
   // Removes an item wherever it is, and from the selection.
   void Remove(const Item* item);

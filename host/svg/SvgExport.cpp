@@ -19,11 +19,17 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <array>
+#include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "SvgImport.h"
 #include "SvgInternal.h"
+#include "SvgSource.h"
 
 namespace host::svg {
 
@@ -95,41 +101,62 @@ const char* PlaceholderClass(int type) {
   }
 }
 
-class Writer {
- public:
-  Writer(double left, double top) : left_(left), top_(top) {}
+void AppendPoint(std::string& d, const Affine& toUser, double x, double y) {
+  double ux, uy;
+  toUser.Apply(x, y, ux, uy);
+  AppendNumber(d, ux);
+  d += ' ';
+  AppendNumber(d, uy);
+}
 
-  void Point(std::string& d, double x, double y) {
-    AppendNumber(d, x - left_);
-    d += ' ';
-    AppendNumber(d, top_ - y);
+// The subpath of one path, its points mapped by toUser: M, then L for straight segments and C
+// for curved ones, Z to close.
+void AppendSubpath(std::string& d, const Item& p, const Affine& toUser) {
+  const auto& pts = p.points;
+  if (pts.empty()) return;
+  if (!d.empty()) d += ' ';
+  d += 'M';
+  AppendPoint(d, toUser, pts[0].ax, pts[0].ay);
+  auto segment = [&](const PathPoint& a, const PathPoint& b) {
+    if (a.rx == a.ax && a.ry == a.ay && b.lx == b.ax && b.ly == b.ay) {
+      d += " L";
+    } else {
+      d += " C";
+      AppendPoint(d, toUser, a.rx, a.ry);
+      d += ' ';
+      AppendPoint(d, toUser, b.lx, b.ly);
+      d += ' ';
+    }
+    AppendPoint(d, toUser, b.ax, b.ay);
+  };
+  for (size_t i = 1; i < pts.size(); ++i) segment(pts[i - 1], pts[i]);
+  if (p.closed) {
+    segment(pts.back(), pts.front());
+    d += " Z";
   }
+}
 
-  // The subpath of one path: M, then L for straight segments and C for curved ones, Z to close.
-  void Subpath(std::string& d, const Item& p) {
-    const auto& pts = p.points;
-    if (pts.empty()) return;
-    if (!d.empty()) d += ' ';
-    d += 'M';
-    Point(d, pts[0].ax, pts[0].ay);
-    auto segment = [&](const PathPoint& a, const PathPoint& b) {
-      if (a.rx == a.ax && a.ry == a.ay && b.lx == b.ax && b.ly == b.ay) {
-        d += " L";
-      } else {
-        d += " C";
-        Point(d, a.rx, a.ry);
-        d += ' ';
-        Point(d, b.lx, b.ly);
-        d += ' ';
-      }
-      Point(d, b.ax, b.ay);
-    };
-    for (size_t i = 1; i < pts.size(); ++i) segment(pts[i - 1], pts[i]);
-    if (p.closed) {
-      segment(pts.back(), pts.front());
-      d += " Z";
+// The paths of a path or compound path (nested compound paths included), in drawing order.
+std::vector<const Item*> PathsOf(const Item& item) {
+  std::vector<const Item*> out, todo = {&item};
+  while (!todo.empty()) {
+    const Item* it = todo.back();
+    todo.pop_back();
+    if (!it) continue;
+    if (it->type == kPath) {
+      out.push_back(it);
+    } else if (it->type == kCompoundPath) {
+      for (auto c = it->children.rbegin(); c != it->children.rend(); ++c) todo.push_back(c->get());
     }
   }
+  return out;
+}
+
+class Writer {
+ public:
+  Writer(double left, double top) : toUser_{1, 0, 0, -1, -left, top}, left_(left), top_(top) {}
+
+  void Subpath(std::string& d, const Item& p) { AppendSubpath(d, p, toUser_); }
 
   void Names(pugi::xml_node x, const Item& it) {
     const std::optional<std::string> id = IdOf(it);
@@ -209,11 +236,537 @@ class Writer {
     Paint(p, *paint, item.evenodd || paint->evenodd);
   }
 
+  Affine toUser_;
   double left_, top_;
   std::set<std::string> ids_;
 
  public:
   size_t depth_ = 0;  // the deepest nesting of groups written
+};
+
+// ---------------------------------------------------------------------------------------------
+// Writing a loaded file back with the editor's changes
+
+bool Invert(const Affine& m, Affine& out) {
+  const double det = m.Det();
+  if (!std::isfinite(det) || std::fabs(det) < 1e-300) return false;
+  out = {m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det, (m.b * m.e - m.a * m.f) / det};
+  return std::isfinite(out.a) && std::isfinite(out.b) && std::isfinite(out.c) && std::isfinite(out.d) &&
+         std::isfinite(out.e) && std::isfinite(out.f);
+}
+
+Affine FromMatrix(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
+
+bool IsIdentity(const Affine& m) {
+  return std::fabs(m.a - 1) <= 1e-12 && std::fabs(m.d - 1) <= 1e-12 && std::fabs(m.b) <= 1e-12 &&
+         std::fabs(m.c) <= 1e-12 && std::fabs(m.e) <= 1e-9 && std::fabs(m.f) <= 1e-9;
+}
+
+bool Near(double a, double b) { return std::fabs(a - b) <= 1e-7 * (1 + std::fabs(a) + std::fabs(b)); }
+
+// A transform list for m: a translation when that is all it does, else a matrix.
+std::string TransformText(const Affine& m) {
+  auto snap = [](double v) {
+    for (double k : {-1.0, 0.0, 1.0})
+      if (std::fabs(v - k) <= 1e-12) return k;
+    return v;
+  };
+  const double a = snap(m.a), b = snap(m.b), c = snap(m.c), d = snap(m.d);
+  const double e = std::fabs(m.e) <= 1e-12 ? 0 : m.e, f = std::fabs(m.f) <= 1e-12 ? 0 : m.f;
+  if (a == 1 && b == 0 && c == 0 && d == 1) return "translate(" + Number(e) + " " + Number(f) + ")";
+  return "matrix(" + Number(a) + " " + Number(b) + " " + Number(c) + " " + Number(d) + " " + Number(e) + " " +
+         Number(f) + ")";
+}
+
+// The element's name without its prefix.
+std::string LocalName(const pugi::xml_node& n) {
+  const std::string name = n.name();
+  const size_t colon = name.find(':');
+  return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+// Sets one property in the element's style attribute, which outweighs the file's style sheet and
+// the presentation attributes; the presentation attribute of the same name goes.
+void SetStyle(pugi::xml_node n, const std::string& property, const std::string& value) {
+  n.remove_attribute(property.c_str());
+  pugi::xml_attribute style = n.attribute("style");
+  if (!style) style = n.append_attribute("style");
+  const std::string old = style.value();
+  std::string out;
+  bool replaced = false;
+  size_t i = 0;
+  while (i <= old.size()) {
+    size_t end = old.find(';', i);
+    if (end == std::string::npos) end = old.size();
+    const std::string decl = old.substr(i, end - i);
+    i = end + 1;
+    const size_t colon = decl.find(':');
+    const std::string name = colon == std::string::npos ? Trim(decl) : Lower(Trim(std::string_view(decl).substr(0, colon)));
+    if (Trim(decl).empty()) continue;
+    if (!out.empty()) out += ';';
+    if (name == property) {
+      out += property + ":" + value;
+      replaced = true;
+    } else {
+      out += decl;
+    }
+  }
+  if (!replaced) {
+    if (!out.empty()) out += ';';
+    out += property + ":" + value;
+  }
+  style = out.c_str();
+}
+
+// Visits every node under (and with) root in document order, without recursion; f returns false
+// to pass over a node's content.
+template <typename F>
+void Walk(pugi::xml_node root, F&& f) {
+  pugi::xml_node n = root;
+  while (n) {
+    pugi::xml_node next;
+    if (f(n) && n.first_child()) {
+      next = n.first_child();
+    } else {
+      for (pugi::xml_node up = n; up && up != root; up = up.parent())
+        if (up.next_sibling()) {
+          next = up.next_sibling();
+          break;
+        }
+    }
+    n = next;
+  }
+}
+
+// Visits the nodes of two trees of the same shape side by side.
+template <typename F>
+void WalkPair(pugi::xml_node a, pugi::xml_node b, F&& f) {
+  const pugi::xml_node rootA = a;
+  while (a && b) {
+    f(a, b);
+    if (a.first_child() && b.first_child()) {
+      a = a.first_child(), b = b.first_child();
+      continue;
+    }
+    pugi::xml_node na, nb;
+    while (a && a != rootA) {
+      if (a.next_sibling()) {
+        na = a.next_sibling(), nb = b.next_sibling();
+        break;
+      }
+      a = a.parent(), b = b.parent();
+    }
+    a = na, b = nb;
+  }
+}
+
+class SourceWriter {
+ public:
+  SourceWriter(const SourceDocument& src, const Document& doc) : src_(src), doc_(doc) {}
+
+  std::string Run() {
+    out_.reset(src_.xml);
+    root_ = out_.document_element();
+    // The written copies of the tied elements and of the layers.
+    std::unordered_map<const void*, size_t> tieOf, layerOf;
+    for (size_t i = 0; i < src_.ties.size(); ++i) tieOf.emplace(src_.ties[i].node.internal_object(), i);
+    for (size_t i = 0; i < src_.layers.size(); ++i) layerOf.emplace(src_.layers[i].node.internal_object(), i);
+    copies_.assign(src_.ties.size(), {});
+    layerCopies_.assign(src_.layers.size(), {});
+    WalkPair(src_.xml.document_element(), root_, [&](pugi::xml_node a, pugi::xml_node b) {
+      if (a.type() != pugi::node_element) return;
+      if (auto t = tieOf.find(a.internal_object()); t != tieOf.end()) copies_[t->second] = b;
+      if (auto l = layerOf.find(a.internal_object()); l != layerOf.end()) layerCopies_[l->second] = b;
+    });
+    Walk(root_, [&](pugi::xml_node n) {
+      if (n.type() == pugi::node_element)
+        if (const char* id = n.attribute("id").value(); *id) ids_.insert(id);
+      return true;
+    });
+    kept_.assign(src_.ties.size(), false);
+
+    for (const Layer& layer : doc_.layers) {
+      Context* c = NewContext();
+      if (layer.source >= 0 && static_cast<size_t>(layer.source) < layerCopies_.size() && layerCopies_[layer.source]) {
+        c->container = layerCopies_[layer.source];
+        c->content = src_.layers[layer.source].content;
+      } else {
+        c->container = root_.append_child("g");
+        c->container.append_attribute("inkscape:groupmode") = "layer";
+        c->container.append_attribute((InkscapePrefix() + ":label").c_str()) = Clean(layer.name).c_str();
+        c->content = src_.rootContent;
+      }
+      Items(layer.items, c);
+    }
+
+    // What no item holds any more goes: the elements of deleted items, and in copies those of
+    // deleted parts.
+    std::unordered_set<const void*> gone;
+    for (size_t i = 0; i < copies_.size(); ++i)
+      if (!kept_[i] && copies_[i]) gone.insert(copies_[i].internal_object());
+    for (const auto& clone : clones_)
+      for (const auto& [source, node] : clone->nodes)
+        if (!clone->used.count(source)) gone.insert(node.internal_object());
+    if (!gone.empty()) {
+      std::vector<pugi::xml_node> doomed;
+      Walk(root_, [&](pugi::xml_node n) {
+        if (!gone.count(n.internal_object())) return true;
+        doomed.push_back(n);
+        return false;
+      });
+      for (auto& n : doomed) n.parent().remove_child(n);
+    }
+
+    // The reader keeps no text outside the root; a line end after each node there reads well.
+    for (pugi::xml_node n = out_.first_child(); n;) {
+      const pugi::xml_node next = n.next_sibling();
+      if (n.type() != pugi::node_pcdata) out_.insert_child_after(pugi::node_pcdata, n).set_value("\n");
+      n = next;
+    }
+    std::ostringstream out;
+    unsigned flags = pugi::format_raw | pugi::format_no_declaration;
+    if (src_.bom) flags |= pugi::format_write_bom;
+    out_.save(out, "", flags, src_.encoding);
+    return out.str();
+  }
+
+ private:
+  // The copy of an element with the copies of the tied elements inside it, by source element.
+  struct Clone {
+    std::unordered_map<const void*, pugi::xml_node> nodes;
+    std::unordered_set<const void*> used;
+  };
+  // Where the items of one container go.
+  struct Context {
+    pugi::xml_node container;
+    Affine content;       // the container's user space, as written, to points
+    pugi::xml_node last;  // the element of the item before, in this container
+    Clone* clone = nullptr;
+  };
+
+  Context* NewContext() {
+    contexts_.push_back(std::make_unique<Context>());
+    return contexts_.back().get();
+  }
+
+  // Writes the items of a container, without recursion.
+  void Items(const std::vector<ItemPtr>& items, Context* c) {
+    std::vector<std::pair<const Item*, Context*>> todo;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) todo.push_back({it->get(), c});
+    while (!todo.empty()) {
+      auto [item, ctx] = todo.back();
+      todo.pop_back();
+      if (!item) continue;
+      Context* inner = Item1(*item, *ctx);
+      if (inner)
+        for (auto it = item->children.rbegin(); it != item->children.rend(); ++it) todo.push_back({it->get(), inner});
+    }
+  }
+
+  const SourceDocument::Tie* TieOf(const Item& item) const {
+    if (item.source.document != src_.serial || item.source.element >= src_.ties.size()) return nullptr;
+    return &src_.ties[item.source.element];
+  }
+
+  // Writes one item; returns where its children go when it is a group.
+  Context* Item1(const Item& item, Context& ctx) {
+    const SourceDocument::Tie* tie = TieOf(item);
+    if (!tie || !tie->before) return New(item, ctx);
+    const size_t index = item.source.element;
+    pugi::xml_node node;
+    Clone* clone = ctx.clone;
+    if (clone && clone->nodes.count(tie->node.internal_object()) && !clone->used.count(tie->node.internal_object())) {
+      // a part of a copy, already in place inside it
+      node = clone->nodes[tie->node.internal_object()];
+      clone->used.insert(tie->node.internal_object());
+    } else if (tie->owner.lock().get() == &item && !kept_[index] && copies_[index]) {
+      node = copies_[index];
+      kept_[index] = true;
+      if (node.parent() != ctx.container) Place(node, ctx, true);
+    } else {
+      // a copy of a loaded item: a copy of its element as it was read
+      node = Place(tie->node, ctx, false);
+      clones_.push_back(std::make_unique<Clone>());
+      clone = clones_.back().get();
+      Uniquify(tie->node, node, *clone);
+      clone->used.insert(tie->node.internal_object());
+    }
+    const Affine total = Change(node, *tie, item, ctx.content);
+    // an element moved into a group of its own stands in the container through that group
+    ctx.last = node.parent() == ctx.container ? node : node.parent();
+    if (item.type != kGroup) return nullptr;
+    Context* inner = NewContext();
+    inner->container = node;
+    inner->content = total * tie->content;
+    inner->clone = clone;
+    return inner;
+  }
+
+  // Puts a node after the element of the item before it in the container, else first; moves it
+  // there when move is set, else puts a copy there. Returns the node placed.
+  pugi::xml_node Place(pugi::xml_node node, Context& ctx, bool move) {
+    pugi::xml_node placed;
+    if (ctx.last && ctx.last.parent() == ctx.container) {
+      placed = move ? ctx.container.insert_move_after(node, ctx.last) : ctx.container.insert_copy_after(node, ctx.last);
+    } else {
+      placed = move ? ctx.container.prepend_move(node) : ctx.container.prepend_copy(node);
+    }
+    if (!placed) throw std::runtime_error("cannot place an element");
+    return placed;
+  }
+
+  // Gives the ids inside a fresh copy new names, and points the references inside the copy to
+  // the renamed elements; references to anything outside the copy stay as they were.
+  void Uniquify(pugi::xml_node source, pugi::xml_node copy, Clone& clone) {
+    if (tied_.empty())
+      for (const auto& t : src_.ties) tied_.insert(t.node.internal_object());
+    std::map<std::string, std::string> renamed;
+    WalkPair(source, copy, [&](pugi::xml_node a, pugi::xml_node b) {
+      if (a.type() != pugi::node_element) return;
+      if (tied_.count(a.internal_object())) clone.nodes[a.internal_object()] = b;
+      pugi::xml_attribute id = b.attribute("id");
+      if (!id || !*id.value()) return;
+      const std::string old = id.value();
+      std::string fresh;
+      for (int k = 2;; ++k) {
+        fresh = old + "-" + std::to_string(k);
+        if (!ids_.count(fresh)) break;
+      }
+      ids_.insert(fresh);
+      id = fresh.c_str();
+      renamed.emplace(old, fresh);
+    });
+    if (renamed.empty()) return;
+    Walk(copy, [&](pugi::xml_node n) {
+      if (n.type() != pugi::node_element) return true;
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        std::string v = a.value();
+        bool changed = false;
+        const std::string name = a.name();
+        const bool href = name == "href" || (name.size() > 5 && name.compare(name.size() - 5, 5, ":href") == 0);
+        if (href && v.size() > 1 && v[0] == '#') {
+          if (auto r = renamed.find(v.substr(1)); r != renamed.end()) v = "#" + r->second, changed = true;
+        }
+        for (size_t at = v.find("url(#"); at != std::string::npos; at = v.find("url(#", at + 5)) {
+          const size_t close = v.find(')', at);
+          if (close == std::string::npos) break;
+          if (auto r = renamed.find(v.substr(at + 5, close - at - 5)); r != renamed.end()) {
+            v.replace(at + 5, close - at - 5, r->second);
+            changed = true;
+          }
+        }
+        if (changed) a = v.c_str();
+      }
+      return true;
+    });
+  }
+
+  // Applies to an item's element what changed since the item was read; returns the map from the
+  // item as read to the item now (in points).
+  Affine Change(pugi::xml_node node, const SourceDocument::Tie& tie, const Item& item, const Affine& container) {
+    const Item& before = *tie.before;
+    Affine total = FromMatrix(item.moved);
+    bool redraw = false;  // the path data is written anew
+    if (item.type == kPath || item.type == kCompoundPath) {
+      redraw = !SameShape(before, item, total);
+    } else if (item.type != kGroup) {
+      total = BoxMap(before, item, total);
+    }
+    Affine inverse;
+    if (!Invert(container, inverse)) return total;  // a flat container shows nothing to change
+    const Affine x = redraw ? inverse * tie.parent : inverse * total * tie.parent;
+    if (!IsIdentity(x)) Prepend(node, x, LocalName(node) == "svg");
+    if (redraw) Redraw(node, item, tie.parent * tie.own);
+    if (item.type != kGroup) Repaint(node, before, item, container * x * tie.own);
+    if (item.name != before.name) {
+      const std::string label = Label();
+      pugi::xml_attribute a = node.attribute(label.c_str());
+      if (!a) a = node.append_attribute(label.c_str());
+      a = Clean(item.name).c_str();
+    }
+    return total;
+  }
+
+  // True when the paths of item are those of before mapped by m.
+  static bool SameShape(const Item& before, const Item& item, const Affine& m) {
+    const auto a = PathsOf(before), b = PathsOf(item);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i]->closed != b[i]->closed || a[i]->points.size() != b[i]->points.size()) return false;
+      for (size_t k = 0; k < a[i]->points.size(); ++k) {
+        const PathPoint &p = a[i]->points[k], &q = b[i]->points[k];
+        for (auto [x, y, qx, qy] : {std::array{p.ax, p.ay, q.ax, q.ay}, {p.lx, p.ly, q.lx, q.ly}, {p.rx, p.ry, q.rx, q.ry}}) {
+          double mx, my;
+          m.Apply(x, y, mx, my);
+          if (!Near(mx, qx) || !Near(my, qy)) return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // The map of an other item's box: the recorded one when it explains the box, else the one
+  // from the box as read to the box now.
+  static Affine BoxMap(const Item& before, const Item& item, const Affine& m) {
+    double l = HUGE_VAL, r = -HUGE_VAL, b = HUGE_VAL, t = -HUGE_VAL;
+    for (auto [x, y] : {std::pair{before.left, before.top}, {before.left + before.width, before.top - before.height}}) {
+      double X, Y;
+      m.Apply(x, y, X, Y);
+      l = std::min(l, X), r = std::max(r, X), b = std::min(b, Y), t = std::max(t, Y);
+    }
+    if (Near(l, item.left) && Near(t, item.top) && Near(r - l, item.width) && Near(t - b, item.height)) return m;
+    const double sx = before.width > 0 ? item.width / before.width : 1;
+    const double sy = before.height > 0 ? item.height / before.height : 1;
+    return {sx, 0, 0, sy, item.left - before.left * sx, item.top - before.top * sy};
+  }
+
+  // Puts x in front of the element's transform. An invalid transform counts as none, so x takes
+  // its place; an <svg> inside the drawing goes into a group that carries x.
+  void Prepend(pugi::xml_node node, const Affine& x, bool wrap) {
+    const std::string text = TransformText(x);
+    if (wrap) {
+      pugi::xml_node g = node.parent().insert_child_before(Prefixed(node, "g").c_str(), node);
+      g.append_attribute("transform") = text.c_str();
+      g.append_move(node);
+      return;
+    }
+    pugi::xml_attribute a = node.attribute("transform");
+    Affine old;
+    if (!a) {
+      node.append_attribute("transform") = text.c_str();
+    } else if (!ParseTransform(a.value(), old) || Trim(a.value()).empty()) {
+      a = text.c_str();
+    } else {
+      a = (text + " " + a.value()).c_str();
+    }
+  }
+
+  static std::string Prefixed(const pugi::xml_node& like, const std::string& local) {
+    const std::string name = like.name();
+    const size_t colon = name.find(':');
+    return colon == std::string::npos ? local : name.substr(0, colon + 1) + local;
+  }
+
+  // Writes the path's points as its data in the element's own user space (a basic shape
+  // becomes a path).
+  void Redraw(pugi::xml_node node, const Item& item, const Affine& ctm) {
+    Affine toUser;
+    if (!Invert(ctm, toUser)) return;
+    std::string d;
+    for (const Item* p : PathsOf(item)) AppendSubpath(d, *p, toUser);
+    if (LocalName(node) != "path") {
+      node.set_name(Prefixed(node, "path").c_str());
+      for (const char* a : {"x", "y", "width", "height", "rx", "ry", "cx", "cy", "r", "x1", "y1", "x2", "y2", "points"})
+        node.remove_attribute(a);
+    }
+    pugi::xml_attribute a = node.attribute("d");
+    if (!a) a = node.append_attribute("d");
+    a = d.c_str();
+  }
+
+  // The paint the editor set, where it differs from what was read.
+  void Repaint(pugi::xml_node node, const Item& before, const Item& item, const Affine& ctm) {
+    if (item.filled != before.filled || (item.filled && !(item.fill == before.fill)))
+      SetStyle(node, "fill", item.filled ? Hex(item.fill) : "none");
+    if (item.stroked != before.stroked || (item.stroked && !(item.stroke == before.stroke)))
+      SetStyle(node, "stroke", item.stroked ? Hex(item.stroke) : "none");
+    if (!Near(item.strokeWidth, before.strokeWidth) && std::isfinite(item.strokeWidth) && item.strokeWidth >= 0) {
+      const double k = std::sqrt(std::fabs(ctm.Det()));
+      if (k > 0 && std::isfinite(k)) SetStyle(node, "stroke-width", Number(item.strokeWidth / k));
+    }
+    if (item.evenodd != before.evenodd) SetStyle(node, "fill-rule", item.evenodd ? "evenodd" : "nonzero");
+  }
+
+  // ----- items made in the editor
+
+  Context* New(const Item& item, Context& ctx) {
+    Affine toUser;
+    if (!Invert(ctx.content, toUser)) throw std::runtime_error("a layer or group of the file has a flat transform");
+    pugi::xml_node node;
+    if (item.type == kGroup) {
+      node = Insert(ctx, "g");
+    } else if (item.type == kPath || item.type == kCompoundPath) {
+      const auto paths = PathsOf(item);
+      std::string d;
+      for (const Item* p : paths) AppendSubpath(d, *p, toUser);
+      if (d.empty()) return nullptr;
+      node = Insert(ctx, "path");
+      node.append_attribute("d") = d.c_str();
+      const Item& paint = item.type == kPath || paths.empty() ? item : *paths[0];
+      Paint(node, paint, item.evenodd || paint.evenodd, ctx.content);
+    } else {
+      node = Insert(ctx, "rect");
+      node.append_attribute("class") = PlaceholderClass(item.type);
+      const Affine m = toUser * Affine{1, 0, 0, -1, 0, 0};  // the box is drawn y down
+      if (m.b == 0 && m.c == 0) {
+        double x0, y0, x1, y1;
+        toUser.Apply(item.left, item.top, x0, y0);
+        toUser.Apply(item.left + std::max(0.0, item.width), item.top - std::max(0.0, item.height), x1, y1);
+        node.append_attribute("x") = Number(std::min(x0, x1)).c_str();
+        node.append_attribute("y") = Number(std::min(y0, y1)).c_str();
+        node.append_attribute("width") = Number(std::fabs(x1 - x0)).c_str();
+        node.append_attribute("height") = Number(std::fabs(y1 - y0)).c_str();
+      } else {
+        node.append_attribute("x") = Number(item.left).c_str();
+        node.append_attribute("y") = Number(-item.top).c_str();
+        node.append_attribute("width") = Number(std::max(0.0, item.width)).c_str();
+        node.append_attribute("height") = Number(std::max(0.0, item.height)).c_str();
+        node.append_attribute("transform") = TransformText(m).c_str();
+      }
+      Paint(node, item, false, ctx.content);
+    }
+    if (!item.name.empty()) node.append_attribute(Label().c_str()) = Clean(item.name).c_str();
+    ctx.last = node;
+    if (item.type != kGroup) return nullptr;
+    Context* inner = NewContext();
+    inner->container = node;
+    inner->content = ctx.content;
+    inner->clone = ctx.clone;
+    return inner;
+  }
+
+  pugi::xml_node Insert(Context& ctx, const char* local) {
+    const std::string name = Prefixed(root_, local);
+    if (ctx.last && ctx.last.parent() == ctx.container) return ctx.container.insert_child_after(name.c_str(), ctx.last);
+    return ctx.container.prepend_child(name.c_str());
+  }
+
+  // Paint in the style attribute, so that no rule of the file's style sheet outweighs it.
+  void Paint(pugi::xml_node node, const Item& it, bool evenodd, const Affine& ctm) {
+    std::string style = "fill:" + (it.filled ? Hex(it.fill) : std::string("none"));
+    style += ";stroke:" + (it.stroked ? Hex(it.stroke) : std::string("none"));
+    const double k = std::sqrt(std::fabs(ctm.Det()));
+    if (std::isfinite(it.strokeWidth) && it.strokeWidth >= 0 && k > 0 && std::isfinite(k))
+      style += ";stroke-width:" + Number(it.strokeWidth / k);
+    if (evenodd) style += ";fill-rule:evenodd";
+    node.append_attribute("style") = style.c_str();
+  }
+
+  // The qualified name of inkscape:label, the namespace declared on the root when it is not.
+  std::string Label() { return InkscapePrefix() + ":label"; }
+  std::string InkscapePrefix() {
+    if (!inkscape_.empty()) return inkscape_;
+    for (pugi::xml_attribute a = root_.first_attribute(); a; a = a.next_attribute()) {
+      const std::string name = a.name();
+      if (name.rfind("xmlns:", 0) == 0 && std::string(a.value()) == kInkscapeNs) return inkscape_ = name.substr(6);
+    }
+    std::string prefix = "inkscape";
+    while (root_.attribute(("xmlns:" + prefix).c_str())) prefix += "1";
+    root_.append_attribute(("xmlns:" + prefix).c_str()) = kInkscapeNs;
+    return inkscape_ = prefix;
+  }
+
+  const SourceDocument& src_;
+  const Document& doc_;
+  pugi::xml_document out_;
+  pugi::xml_node root_;
+  std::vector<pugi::xml_node> copies_, layerCopies_;
+  std::vector<bool> kept_;
+  std::unordered_set<std::string> ids_;
+  std::unordered_set<const void*> tied_;
+  std::vector<std::unique_ptr<Context>> contexts_;
+  std::vector<std::unique_ptr<Clone>> clones_;
+  std::string inkscape_;
 };
 
 bool WriteAtomically(const std::string& path, const std::string& bytes, std::string& error) {
@@ -251,6 +804,11 @@ bool WriteAtomically(const std::string& path, const std::string& bytes, std::str
 
 bool SaveSvg(const Document& doc, const std::string& path, std::string& error) {
   try {
+    if (doc.source) {
+      if (!WriteAtomically(path, SourceWriter(*doc.source, doc).Run(), error)) return false;
+      error.clear();
+      return true;
+    }
     // The artboard, else the bounds of everything, else A4.
     double left = 0, top = 841.89, right = 595.28, bottom = 0;
     auto usable = [](double l, double t, double r, double b) {

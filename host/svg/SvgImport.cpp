@@ -22,6 +22,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -34,6 +35,7 @@
 
 #include "SvgInternal.h"
 #include "SvgGzip.h"
+#include "SvgSource.h"
 
 namespace host::svg {
 
@@ -273,7 +275,7 @@ size_t CharCount(std::string_view s) {
 
 class Reader {
  public:
-  explicit Reader(const pugi::xml_node& root) : root_(root) { ReadNamespaces(); }
+  Reader(const pugi::xml_node& root, SourceDocument* source) : root_(root), source_(source) { ReadNamespaces(); }
 
   std::unique_ptr<Document> Run() {
     IndexIds();
@@ -304,23 +306,34 @@ class Reader {
 
     Style rootStyle = Cascade(root_, Style{}, vp);
     Affine rootCtm = toPoints * Transform(root_);
+    if (source_) source_->rootContent = rootCtm;
 
     // Top-level layers of Inkscape become layers; everything else at the top goes to "Layer 1".
     Layer loose{"Layer 1", {}};
     std::vector<Layer> layers;
+    std::vector<SourceDocument::LayerTie> layerTies;
     for (pugi::xml_node n = root_.first_child(); n; n = n.next_sibling()) {
       if (n.type() != pugi::node_element) continue;
       if (Name(n) == "g" && std::string(InkscapeAttr(n, "groupmode").value()) == "layer") {
         Style st = Cascade(n, rootStyle, vp);
         layers.push_back(Layer{Label(n), {}});
-        Build(n.first_child(), false, st, rootCtm * Transform(n), vp, layers.back().items, nullptr, false);
+        layerTies.push_back({n, rootCtm * Transform(n)});
+        Build(n.first_child(), false, st, layerTies.back().content, vp, layers.back().items, nullptr, false);
       } else {
         Build(n, true, rootStyle, rootCtm, vp, loose.items, nullptr, false);
       }
     }
     doc->layers.clear();
-    if (!loose.items.empty() || layers.empty()) doc->layers.push_back(std::move(loose));
+    if (!loose.items.empty() || layers.empty()) {
+      layerTies.insert(layerTies.begin(), {root_, rootCtm});
+      doc->layers.push_back(std::move(loose));
+    }
     for (auto& l : layers) doc->layers.push_back(std::move(l));
+    if (source_) {
+      for (size_t i = 0; i < doc->layers.size(); ++i) doc->layers[i].source = static_cast<int>(i);
+      source_->layers = std::move(layerTies);
+      Snapshot();
+    }
     // A layer without a label or an id is named by its place, as the editor numbers new layers.
     for (size_t i = 0; i < doc->layers.size(); ++i)
       if (doc->layers[i].name.empty()) doc->layers[i].name = "Layer " + std::to_string(i + 1);
@@ -597,6 +610,7 @@ class Reader {
       }
       const pugi::xml_node n = f.next;
       f.next = f.single ? pugi::xml_node() : n.next_sibling();
+      const Affine parentCtm = f.ctm;
       if (n.type() != pugi::node_element) continue;
       if (instancing && ++instanced_ > kInstanceBudget) continue;
       const std::string name = Name(n);
@@ -617,6 +631,7 @@ class Reader {
         group->parent = parentItem;  // a group has no paint of its own; its style reaches its content
         into->push_back(group);
         Remember(group, n, instancing);
+        Tie(group, n, parentCtm, m, instancing);
         // f may dangle after the push below.
         stack.push_back({n.first_child(), false, &group->children, group.get(), st, m, vp2, name == "switch"});
       } else {
@@ -625,6 +640,7 @@ class Reader {
           item->parent = parentItem;
           into->push_back(item);
           Remember(item, n, instancing);
+          Tie(item, n, parentCtm, m, instancing);
         }
       }
       // In a <switch>, go on to the next child only while nothing was drawn.
@@ -667,6 +683,28 @@ class Reader {
     if (instancing) return;
     const char* id = n.attribute("id").value();
     if (*id) ids_.push_back({item, id});
+  }
+
+  // Ties the item to its element, so that writing the document changes only what changed.
+  void Tie(const ItemPtr& item, const pugi::xml_node& n, const Affine& parent, const Affine& content, bool instancing) {
+    if (!source_ || instancing) return;
+    item->source = {source_->serial, source_->ties.size()};
+    source_->ties.push_back({n, parent, Transform(n), content, item, nullptr});
+  }
+
+  // Keeps each tied item as it was read, to tell later what changed.
+  void Snapshot() {
+    for (auto& tie : source_->ties) {
+      ItemPtr item = tie.owner.lock();
+      if (!item) continue;
+      if (item->type == kGroup) {
+        tie.before = std::make_shared<Item>();
+        tie.before->type = kGroup;
+        tie.before->name = item->name;
+      } else {
+        tie.before = item->Clone();
+      }
+    }
   }
 
   ItemPtr Leaf(const pugi::xml_node& n, const std::string& name, const Style& st, const Affine& m, const Viewport& vp,
@@ -846,6 +884,7 @@ class Reader {
   static constexpr size_t kInstanceBudget = 200000;
 
   pugi::xml_node root_;
+  SourceDocument* source_;
   std::vector<std::string> svgPrefixes_, inkscapePrefixes_, xlinkPrefixes_;
   std::unordered_map<std::string, pugi::xml_node> byId_;
   std::vector<Rule> rules_;
@@ -882,20 +921,29 @@ std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error) {
       }
       bytes = std::move(inflated);
     }
-    pugi::xml_document xml;
-    const pugi::xml_parse_result r =
-        xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_auto);
+    // Everything the file holds is kept (comments, declaration, doctype, processing instructions,
+    // white space), so that it can be written back as it was.
+    static std::atomic<uint64_t> serials{0};
+    auto source = std::make_shared<SourceDocument>();
+    source->serial = ++serials;
+    const pugi::xml_parse_result r = source->xml.load_buffer(
+        bytes.data(), bytes.size(), pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_auto);
     if (!r) {
       error = path + ": not an XML file (" + r.description() + " at offset " + std::to_string(r.offset) + ")";
       return nullptr;
     }
-    const pugi::xml_node root = xml.document_element();
-    Reader reader(root);
+    source->encoding = r.encoding;
+    source->bom = bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 ||
+                  bytes.rfind("\xFE\xFF", 0) == 0;
+    bytes = std::string();
+    const pugi::xml_node root = source->xml.document_element();
+    Reader reader(root, source.get());
     if (!root || reader.Name(root) != "svg") {
       error = path + ": not an SVG document";
       return nullptr;
     }
     auto doc = reader.Run();
+    doc->source = std::move(source);
     std::filesystem::path full = std::filesystem::absolute(path, ec);
     doc->fullName = ec ? path : full.lexically_normal().string();
     error.clear();
