@@ -1,13 +1,24 @@
 // The simulated editor's documents written as SVG.
 //
-// The artboard (Document::artboards[0]) becomes the SVG viewport: width and height in pt and a
-// viewBox in points, so one user unit is one point and reading the file back gives the same
-// coordinates when the artboard's bottom-left corner is at (0, 0), as LoadSvg puts it. Layers are
-// Inkscape layer groups, groups are <g>, a path or a compound path is one <path>, and any other
-// item is a <rect> of its bounds whose class names its kind ("text-item", "placed-item", ...);
-// LoadSvg reads such a rectangle back as that kind of item. Colours are written as #rrggbb:
-// CMYK and spot colours through the naive 255 (1 - c) (1 - k), grey as its share of black. An
-// open path of one point has no segment and is not kept by SVG readers, LoadSvg included.
+// A document loaded from a file is written as that file with the editor's changes applied, and
+// nothing else touched: the kept source tree is copied, and only the elements of changed items
+// change. A moved or resized item gets the map in front of its element's transform, so that
+// whatever the element draws (text, images, <use>, gradients and clips in user space, markers,
+// the content of a group) follows exactly; a path whose points were set gets new data in its
+// element's own user space; the element of a deleted item goes; a copy of a loaded item is a copy
+// of the element as read, with fresh ids; an item made in the editor is a new element in its
+// layer's or group's element, its paint in its style attribute, which outweighs the file's style
+// sheet. What changed is told from the item as read, kept beside the source.
+//
+// A document made in the editor is written whole. The artboard (Document::artboards[0]) becomes
+// the SVG viewport: width and height in pt and a viewBox in points, so one user unit is one point
+// and reading the file back gives the same coordinates when the artboard's bottom-left corner is
+// at (0, 0), as LoadSvg puts it. Layers are Inkscape layer groups, groups are <g>, a path or a
+// compound path is one <path>, and any other item is a <rect> of its bounds whose class names its
+// kind ("text-item", "placed-item", ...); LoadSvg reads such a rectangle back as that kind of item.
+// Colours are written as #rrggbb: CMYK and spot colours through the naive 255 (1 - c) (1 - k),
+// grey as its share of black. An open path of one point has no segment and is not kept by SVG
+// readers, LoadSvg included.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

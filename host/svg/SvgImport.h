@@ -16,7 +16,8 @@ std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error);
 // the given order. Returns false with a reason when an id names no top-level item.
 bool Select(Document& doc, const std::string& selection, std::string& error);
 
-// Writes the whole document as SVG. False with a reason when the file cannot be written.
+// Writes the document as SVG: a loaded document as its file with the editor's changes applied,
+// any other whole. False with a reason when the file cannot be written.
 bool SaveSvg(const Document& doc, const std::string& path, std::string& error);
 
 }  // namespace host::svg

@@ -857,12 +857,12 @@ TEST_F(SvgFiles, LoadSaveLoadKeepsTheDocument) {
   ASSERT_TRUE(layers) << error;
   ASSERT_TRUE(Select(*layers, "bg,loose", error)) << error;
   EXPECT_EQ(layers->selection[0]->name, "Backdrop");
-  // A document in points comes out with the very numbers it went in with.
+  // A loaded document comes out as it went in.
   std::ifstream in(dir / "layers.svg");
   std::stringstream all;
   all << in.rdbuf();
   for (const char* piece : {"width=\"100pt\" height=\"100pt\" viewBox=\"0 0 100 100\"",
-                            "<path id=\"loose\" d=\"M0 0 L5 0 L5 5 L0 5 L0 0 Z\" fill=\"#000000\" stroke=\"none\""})
+                            "<rect id=\"loose\" x=\"0\" y=\"0\" width=\"5\" height=\"5\""})
     EXPECT_NE(all.str().find(piece), std::string::npos) << piece << "\n" << all.str();
 }
 

@@ -1,0 +1,606 @@
+// A loaded SVG written back: only what the editor changed changes; everything else (gradients,
+// dashes, markers, clips, filters, text, images, <use>, metadata, comments) comes out as read.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "Automation.h"
+#include "Document.h"
+#include "illustrator/Members.h"
+#include "Session.h"
+#include "SvgImport.h"
+
+#ifndef RALO_FIXTURES
+#error "RALO_FIXTURES must name the tests/fixtures folder"
+#endif
+#ifndef RALO_RENDERS
+#error "RALO_RENDERS must name the folder for browser renders"
+#endif
+
+namespace {
+
+using host::Bounds;
+using host::Document;
+using host::Item;
+using host::ItemPtr;
+using host::svg::LoadSvg;
+using host::svg::SaveSvg;
+using illustrator::ObjectRef;
+using illustrator::Variant;
+namespace fs = std::filesystem;
+namespace dispid = illustrator::dispid;
+
+std::string FixturePath(const std::string& name) { return std::string(RALO_FIXTURES) + "/svg/" + name; }
+
+// The SVG fixtures the editor loads, by name.
+std::vector<std::string> LoadableFixtures() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(std::string(RALO_FIXTURES) + "/svg")) {
+    std::string error;
+    if (e.path().extension() == ".svg" && LoadSvg(e.path().string(), error)) names.push_back(e.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+pugi::xml_document ParseXml(const std::string& path) {
+  pugi::xml_document d;
+  const auto r = d.load_file(path.c_str(), pugi::parse_full | pugi::parse_ws_pcdata);
+  EXPECT_TRUE(r) << path << ": " << r.description();
+  return d;
+}
+
+std::string Describe(const pugi::xml_node& n) {
+  std::ostringstream s;
+  n.print(s, "", pugi::format_raw);
+  return s.str().substr(0, 300);
+}
+
+// The element pairs of two documents whose attributes differ; "" in shape when both have the
+// same nodes (types, names, text, comments) in the same places, else what differs first. Text
+// outside the root is not part of the document and is passed over.
+struct XmlComparison {
+  std::string shape;
+  std::vector<std::pair<pugi::xml_node, pugi::xml_node>> changed;
+};
+
+XmlComparison CompareXml(const pugi::xml_document& a, const pugi::xml_document& b) {
+  XmlComparison out;
+  auto topLevel = [](const pugi::xml_document& d) {
+    std::vector<pugi::xml_node> v;
+    for (pugi::xml_node n = d.first_child(); n; n = n.next_sibling())
+      if (n.type() != pugi::node_pcdata) v.push_back(n);
+    return v;
+  };
+  const auto ta = topLevel(a), tb = topLevel(b);
+  if (ta.size() != tb.size()) {
+    out.shape = "the documents have " + std::to_string(ta.size()) + " and " + std::to_string(tb.size()) + " top nodes";
+    return out;
+  }
+  std::vector<std::pair<pugi::xml_node, pugi::xml_node>> todo;
+  for (size_t i = ta.size(); i-- > 0;) todo.push_back({ta[i], tb[i]});
+  while (!todo.empty() && out.shape.empty()) {
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    if (x.type() != y.type() || std::string(x.name()) != y.name() || std::string(x.value()) != y.value()) {
+      out.shape = "node " + Describe(x) + " became " + Describe(y);
+      break;
+    }
+    bool same = true;
+    pugi::xml_attribute p = x.first_attribute(), q = y.first_attribute();
+    for (; p && q; p = p.next_attribute(), q = q.next_attribute())
+      if (std::string(p.name()) != q.name() || std::string(p.value()) != q.value()) same = false;
+    if (p || q || !same) out.changed.push_back({x, y});
+    std::vector<pugi::xml_node> cx, cy;
+    for (pugi::xml_node c = x.first_child(); c; c = c.next_sibling()) cx.push_back(c);
+    for (pugi::xml_node c = y.first_child(); c; c = c.next_sibling()) cy.push_back(c);
+    if (cx.size() != cy.size()) {
+      out.shape = "the children of " + Describe(x) + " are " + std::to_string(cx.size()) + " and " +
+                  std::to_string(cy.size());
+      break;
+    }
+    for (size_t i = cx.size(); i-- > 0;) todo.push_back({cx[i], cy[i]});
+  }
+  return out;
+}
+
+// Every item of the document, containers before their content, in document order.
+std::vector<const Item*> AllItems(const Document& d) {
+  std::vector<const Item*> out, todo;
+  for (auto layer = d.layers.rbegin(); layer != d.layers.rend(); ++layer)
+    for (auto it = layer->items.rbegin(); it != layer->items.rend(); ++it) todo.push_back(it->get());
+  while (!todo.empty()) {
+    const Item* it = todo.back();
+    todo.pop_back();
+    out.push_back(it);
+    for (auto c = it->children.rbegin(); c != it->children.rend(); ++c) todo.push_back(c->get());
+  }
+  return out;
+}
+
+const Item* Named(const Document& d, const std::string& name) {
+  for (const Item* it : AllItems(d))
+    if (it->name == name) return it;
+  return nullptr;
+}
+
+Item& Find(Document& d, const std::string& name) {
+  const Item* it = Named(d, name);
+  EXPECT_TRUE(it) << name;
+  return const_cast<Item&>(*it);
+}
+
+Bounds BoundsOf(const Item& it) {
+  Bounds b{};
+  EXPECT_TRUE(host::ItemBounds(it, b)) << it.name;
+  return b;
+}
+
+void ExpectBounds(const Bounds& got, const Bounds& want, const std::string& what) {
+  EXPECT_NEAR(got.left, want.left, 1e-6) << what;
+  EXPECT_NEAR(got.top, want.top, 1e-6) << what;
+  EXPECT_NEAR(got.right, want.right, 1e-6) << what;
+  EXPECT_NEAR(got.bottom, want.bottom, 1e-6) << what;
+}
+
+Bounds Moved(Bounds b, double dx, double dy) { return {b.left + dx, b.top + dy, b.right + dx, b.bottom + dy}; }
+
+class SvgSource : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("ralo-svgsource-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::unique_ptr<Document> Load(const std::string& path) {
+    std::string error;
+    auto doc = LoadSvg(path, error);
+    EXPECT_TRUE(doc) << error;
+    return doc;
+  }
+  std::string Save(const Document& doc, const std::string& name) {
+    const std::string out = (dir / name).string();
+    std::string error;
+    EXPECT_TRUE(SaveSvg(doc, out, error)) << error;
+    return out;
+  }
+  // The document driven through automation, as the tools drive it.
+  ObjectRef ActiveDocument(host::Editor& editor) {
+    return host::MakeApplication(editor)->Get(dispid::ActiveDocument).AsObject();
+  }
+  ObjectRef Selected(host::Editor& editor, size_t i) {
+    return ActiveDocument(editor)->Get(dispid::Selection).AsArray().at(i).AsObject();
+  }
+
+  fs::path dir;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(SvgSource, UnchangedDocumentsAreWrittenAsTheyWereRead) {
+  const auto names = LoadableFixtures();
+  ASSERT_GE(names.size(), 12u);
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    auto doc = Load(FixturePath(name));
+    ASSERT_TRUE(doc);
+    const std::string out = Save(*doc, name);
+    const auto cmp = CompareXml(ParseXml(FixturePath(name)), ParseXml(out));
+    EXPECT_EQ(cmp.shape, "");
+    for (const auto& [a, b] : cmp.changed) ADD_FAILURE() << Describe(a) << "\nbecame\n" << Describe(b);
+    // Written twice, the same bytes.
+    std::stringstream first, second;
+    first << std::ifstream(out).rdbuf();
+    second << std::ifstream(Save(*doc, "again-" + name)).rdbuf();
+    EXPECT_EQ(first.str(), second.str());
+  }
+}
+
+TEST_F(SvgSource, TheCliWritesAnUntouchedDocumentBack) {
+  cli::Options o;
+  o.root = (dir / "root").string();
+  o.doc = FixturePath("keep.svg");
+  o.out = (dir / "out.svg").string();
+  o.tool = "length";
+  std::ostringstream out, err;
+  ASSERT_EQ(cli::Run(o, out, err), 0) << err.str();
+  const auto cmp = CompareXml(ParseXml(o.doc), ParseXml(o.out));
+  EXPECT_EQ(cmp.shape, "");
+  EXPECT_TRUE(cmp.changed.empty());
+}
+
+TEST_F(SvgSource, MovingOneItemChangesOnlyItsElementAndItsExtent) {
+  constexpr double dx = 7, dy = -3;
+  size_t moves = 0;
+  for (const auto& name : LoadableFixtures()) {
+    auto probe = Load(FixturePath(name));
+    ASSERT_TRUE(probe);
+    for (size_t l = 0; l < probe->layers.size(); ++l) {
+      for (size_t i = 0; i < probe->layers[l].items.size(); ++i) {
+        SCOPED_TRACE(name + " layer " + std::to_string(l) + " item " + std::to_string(i));
+        auto doc = Load(FixturePath(name));
+        const auto before = AllItems(*doc);
+        const Item* moved = doc->layers[l].items[i].get();
+        std::set<const Item*> inside;
+        for (const Item* it : AllItems(*doc)) {
+          for (const Item* up = it; up; up = up->parent)
+            if (up == moved) inside.insert(it);
+        }
+        std::vector<std::pair<bool, Bounds>> want;
+        for (const Item* it : before) {
+          Bounds b{};
+          const bool has = host::ItemBounds(*it, b);
+          want.push_back({has, inside.count(it) ? Moved(b, dx, dy) : b});
+        }
+        host::TranslateItem(*doc->layers[l].items[i], dx, dy);
+        const std::string out = Save(*doc, "moved.svg");
+
+        const auto cmp = CompareXml(ParseXml(FixturePath(name)), ParseXml(out));
+        ASSERT_EQ(cmp.shape, "");
+        ASSERT_EQ(cmp.changed.size(), 1u);
+        const auto& [was, now] = cmp.changed[0];
+        // The same attributes, and a transform put in front of the one it had.
+        const std::string old = was.attribute("transform").value(), fresh = now.attribute("transform").value();
+        EXPECT_NE(fresh, old);
+        EXPECT_EQ(fresh.rfind("translate(", 0), 0u) << fresh;
+        if (!old.empty() && old != "translate(10,") EXPECT_EQ(fresh.substr(fresh.size() - old.size()), old) << fresh;
+        for (pugi::xml_attribute a = was.first_attribute(); a; a = a.next_attribute())
+          if (std::string(a.name()) != "transform")
+            EXPECT_EQ(std::string(now.attribute(a.name()).value()), a.value()) << a.name();
+
+        auto back = Load(out);
+        ASSERT_TRUE(back);
+        const auto after = AllItems(*back);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t k = 0; k < after.size(); ++k) {
+          Bounds b{};
+          ASSERT_EQ(host::ItemBounds(*after[k], b), want[k].first);
+          if (want[k].first) ExpectBounds(b, want[k].second, after[k]->name);
+        }
+        ++moves;
+      }
+    }
+  }
+  EXPECT_GE(moves, 40u);
+}
+
+TEST_F(SvgSource, ResizedItemsKeepTheirCornerAndTakeTheirNewSize) {
+  struct Case {
+    const char* file;
+    const char* item;
+  };
+  for (const Case& c : {Case{"transforms.svg", "mirrored"}, Case{"transforms.svg", "outer"},
+                        Case{"other-items.svg", "label"}, Case{"other-items.svg", "photo"},
+                        Case{"keep.svg", "stamp"}, Case{"keep.svg", "gradient"}}) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.item);
+    host::Editor editor;
+    editor.document = Load(FixturePath(c.file));
+    std::string error;
+    ASSERT_TRUE(host::svg::Select(*editor.document, c.item, error)) << error;
+    const Bounds was = BoundsOf(*editor.document->selection[0]);
+    ObjectRef item = Selected(editor, 0);
+    item->Put("Width", 2 * (was.right - was.left));
+    item->Put("Height", 0.5 * (was.top - was.bottom));
+    auto back = Load(Save(*editor.document, "resized.svg"));
+    ASSERT_TRUE(back);
+    const Item* got = Named(*back, editor.document->selection[0]->name);
+    ASSERT_TRUE(got);
+    ExpectBounds(BoundsOf(*got), {was.left, was.top, was.left + 2 * (was.right - was.left),
+                                  was.top - 0.5 * (was.top - was.bottom)}, c.item);
+  }
+}
+
+TEST_F(SvgSource, APathWhosePointsWereSetGetsNewDataInItsOwnUserSpace) {
+  host::Editor editor;
+  editor.document = Load(FixturePath("transforms.svg"));
+  std::string error;
+  ASSERT_TRUE(host::svg::Select(*editor.document, "rotated,moved", error)) << error;
+  const std::vector<Variant> points = {Variant::Point(10, 10), Variant::Point(40, 10), Variant::Point(40, 30)};
+  Selected(editor, 0)->Call("SetEntirePath", {Variant(points)});
+  // A basic shape whose points are set becomes a path.
+  Selected(editor, 1)->Call("SetEntirePath", {Variant(points)});
+  const std::string out = Save(*editor.document, "set.svg");
+  const auto cmp = CompareXml(ParseXml(FixturePath("transforms.svg")), ParseXml(out));
+  EXPECT_NE(cmp.shape, "");  // the <rect> became a <path>
+  pugi::xml_document written = ParseXml(out);
+  pugi::xml_node rotated = written.document_element().find_child_by_attribute("id", "rotated");
+  EXPECT_STREQ(rotated.attribute("transform").value(), "rotate(90 50 50)");
+  pugi::xml_node moved = written.document_element().find_child_by_attribute("id", "moved");
+  EXPECT_STREQ(moved.name(), "path");
+  EXPECT_STREQ(moved.attribute("transform").value(), "translate(10,20)");
+  EXPECT_FALSE(moved.attribute("width"));
+  auto back = Load(out);
+  ASSERT_TRUE(back);
+  for (const char* name : {"rotated", "moved"}) {
+    const Item* p = Named(*back, name);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->points.size(), 3u) << name;
+    for (size_t k = 0; k < 3; ++k) {
+      double x, y;
+      points[k].AsPoint(x, y);
+      EXPECT_NEAR(p->points[k].ax, x, 1e-9) << name << " " << k;
+      EXPECT_NEAR(p->points[k].ay, y, 1e-9) << name << " " << k;
+    }
+    EXPECT_EQ(p->closed, std::string(name) == "moved");
+  }
+  // Nothing else changed.
+  EXPECT_NEAR(BoundsOf(*Named(*back, "skewed")).left, BoundsOf(*Named(*editor.document, "skewed")).left, 1e-9);
+}
+
+TEST_F(SvgSource, DuplicatesAreCopiesOfTheElementAndDeletedItemsLoseIt) {
+  host::Editor editor;
+  editor.document = Load(FixturePath("keep.svg"));
+  editor.document->activeLayer = 0;
+  std::string error;
+  ASSERT_TRUE(host::svg::Select(*editor.document, "gradient,pair,stamp,words", error)) << error;
+  ObjectRef copy = Selected(editor, 0)->Call("Duplicate").AsObject();
+  copy->Put("Position", Variant::Point(300, 100));
+  ObjectRef pairCopy = Selected(editor, 1)->Call("Duplicate").AsObject();
+  Selected(editor, 2)->Call("Delete");
+  pairCopy->Put("Position", Variant::Point(0, 20));
+  // A copy of a copy, and a copy whose original goes.
+  copy->Call("Duplicate");
+  Selected(editor, 2)->Call("Duplicate");
+  Selected(editor, 2)->Call("Delete");  // "words"; the selection has lost "stamp"
+  const std::string out = Save(*editor.document, "copies.svg");
+
+  pugi::xml_document written = ParseXml(out);
+  pugi::xml_node art = written.document_element().find_child_by_attribute("id", "art");
+  ASSERT_TRUE(art);
+  std::map<std::string, int> ids;
+  std::vector<pugi::xml_node> gradients, clipped;
+  for (pugi::xpath_node x : written.select_nodes("//*[@id]")) ++ids[x.node().attribute("id").value()];
+  for (const auto& [id, n] : ids) EXPECT_EQ(n, 1) << "id " << id << " is not unique";
+  for (pugi::xpath_node x : art.select_nodes("*[@fill='url(#fade)']")) gradients.push_back(x.node());
+  // The original and two copies, all painted by the shared gradient, the copies after it.
+  ASSERT_EQ(gradients.size(), 3u);
+  EXPECT_STREQ(gradients[0].attribute("id").value(), "gradient");
+  for (auto& g : gradients) EXPECT_STREQ(g.attribute("opacity").value(), "0.8");
+  EXPECT_FALSE(written.select_node("//*[@id='stamp']"));
+  EXPECT_FALSE(written.select_node("//*[@id='words']"));
+  EXPECT_TRUE(written.select_node("//*[@id='badge']")) << "a deleted <use> leaves its symbol";
+  // The copy of the group has its own clip, and its rectangle points to that one.
+  for (pugi::xpath_node x : art.select_nodes("g/*[@clip-path]")) clipped.push_back(x.node());
+  ASSERT_EQ(clipped.size(), 2u);
+  const std::string ref = clipped[1].attribute("clip-path").value();
+  EXPECT_NE(ref, "url(#pair-clip)");
+  EXPECT_TRUE(written.select_node(("//clipPath[@id='" + ref.substr(5, ref.size() - 6) + "']").c_str())) << ref;
+  // Everything else is as it was.
+  pugi::xml_document source = ParseXml(FixturePath("keep.svg"));
+  for (const char* id : {"defs", "metadata", "namedview", "dashed", "marked", "clipped", "mover", "pair"}) {
+    std::ostringstream a, b;
+    source.select_node(("//*[@id='" + std::string(id) + "']").c_str()).node().print(a, "", pugi::format_raw);
+    written.select_node(("//*[@id='" + std::string(id) + "']").c_str()).node().print(b, "", pugi::format_raw);
+    EXPECT_EQ(a.str(), b.str()) << id;
+  }
+
+  auto back = Load(out);
+  ASSERT_TRUE(back);
+  const auto& items = back->layers[0].items;
+  // gradient, dashed, marked, clipped, mover, pair, then the copies in the order they were made.
+  ASSERT_EQ(items.size(), 10u);
+  EXPECT_EQ(items[9]->type, host::kText);
+  EXPECT_EQ(written.select_nodes("//*[@class='navy']").size(), 1u) << "the copy of the text keeps its class";
+  const Bounds g = BoundsOf(*Named(*editor.document, "gradient"));
+  ExpectBounds(BoundsOf(*items[6]), {300, 100, 300 + g.right - g.left, 100 - (g.top - g.bottom)}, "copy");
+  ExpectBounds(BoundsOf(*items[8]), BoundsOf(*items[6]), "copy of the copy");
+  EXPECT_EQ(items[7]->type, host::kGroup);
+  EXPECT_NEAR(BoundsOf(*items[7]).left, 0, 1e-9);
+  EXPECT_EQ(items[5]->name, "Pair");
+  EXPECT_EQ(items[7]->name, "Pair");
+}
+
+TEST_F(SvgSource, NewItemsLandInTheirLayerWithTheirPaint) {
+  struct Case {
+    const char* file;
+    int layer;
+    const char* container;  // the id of the layer's element; empty for the root
+  };
+  for (const Case& c : {Case{"keep.svg", 0, "art"}, Case{"layers.svg", 0, ""}, Case{"layers.svg", 1, "layer1"},
+                        Case{"styles.svg", 0, ""}, Case{"units-mm.svg", 0, ""}}) {
+    SCOPED_TRACE(std::string(c.file) + " layer " + std::to_string(c.layer));
+    host::Editor editor;
+    editor.document = Load(FixturePath(c.file));
+    editor.document->activeLayer = c.layer;
+    ObjectRef layer = ActiveDocument(editor)->Get(dispid::ActiveLayer).AsObject();
+    const size_t had = editor.document->layers[c.layer].items.size();
+    ObjectRef rect = layer->Get(dispid::PathItems).AsObject()->Call(dispid::Rectangle, {60.0, 20.0, 30.0, 10.0}).AsObject();
+    rect->Put("Name", "strip");
+    ObjectRef fill = rect->Get("FillColor").AsObject();
+    fill->Put("Red", 255.0);
+    fill->Put("Green", 0.0);
+    fill->Put("Blue", 0.0);
+    rect->Put("Filled", true);
+    rect->Put("Stroked", false);
+    // A compound path with a hole, made by hand in the same layer.
+    auto ring = Item::Container(host::kCompoundPath,
+                                {Item::Path({host::PathPoint::Corner(0, 0), host::PathPoint::Corner(10, 0),
+                                             host::PathPoint::Corner(10, 10)}, true),
+                                 Item::Path({host::PathPoint::Corner(2, 1), host::PathPoint::Corner(8, 1),
+                                             host::PathPoint::Corner(8, 7)}, true)});
+    ring->name = "ring";
+    ring->children[0]->fill = host::Color::Rgb(0, 0, 255);
+    ring->children[0]->stroked = false;
+    ring->children[0]->evenodd = true;
+    editor.document->layers[c.layer].items.push_back(ring);
+    const std::string out = Save(*editor.document, "new.svg");
+
+    pugi::xml_document written = ParseXml(out);
+    pugi::xml_node container = *c.container ? written.document_element().find_child_by_attribute("id", c.container)
+                                            : written.document_element();
+    ASSERT_TRUE(container);
+    pugi::xml_node strip = container.find_child_by_attribute("inkscape:label", "strip");
+    ASSERT_TRUE(strip) << "no new element in the layer's element";
+    EXPECT_EQ(std::string(strip.attribute("style").value()).rfind("fill:#ff0000;stroke:none;stroke-width:", 0), 0u)
+        << strip.attribute("style").value();
+    auto back = Load(out);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->layers.size(), editor.document->layers.size());
+    const auto& items = back->layers[c.layer].items;
+    ASSERT_EQ(items.size(), had + 2);
+    const Item& s = *items[had];
+    EXPECT_EQ(s.name, "strip");
+    EXPECT_TRUE(s.filled);
+    EXPECT_EQ(s.fill, host::Color::Rgb(255, 0, 0));
+    EXPECT_FALSE(s.stroked);
+    ExpectBounds(BoundsOf(s), {20, 60, 50, 50}, "strip");
+    const Item& r = *items[had + 1];
+    EXPECT_EQ(r.type, host::kCompoundPath);
+    EXPECT_EQ(r.name, "ring");
+    ASSERT_EQ(r.children.size(), 2u);
+    EXPECT_TRUE(r.children[0]->evenodd);
+    EXPECT_EQ(r.children[0]->fill, host::Color::Rgb(0, 0, 255));
+    ExpectBounds(BoundsOf(r), {0, 10, 10, 0}, "ring");
+    // The new items take their paint as set, whatever the file's style sheet says.
+    EXPECT_NEAR(s.strokeWidth, 1, 1e-9);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Renders by the browser: what must not move is pixel for pixel where it was, what moved is
+// pixel for pixel where it went.
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* At(int x, int y) const { return &rgb[3 * (static_cast<size_t>(y) * width + x)]; }
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Renders an SVG file with headless Chromium into a PNG beside it, and reads it back.
+bool Render(const fs::path& svg, const fs::path& png, Image& image, std::string& why) {
+  const fs::path profile = png.parent_path() / (png.stem().string() + "-profile");
+  fs::remove_all(profile);
+  std::string cmd = "chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
+                    " --disable-component-update --disable-sync --hide-scrollbars --window-size=800,400"
+                    " --user-data-dir=" + Quote(profile.string());
+  if (::geteuid() == 0) cmd += " --no-sandbox";
+  cmd += " --screenshot=" + Quote(png.string()) + " " + Quote("file://" + fs::absolute(svg).string()) +
+         " >" + Quote(png.string() + ".log") + " 2>&1";
+  fs::remove(png);
+  const int rc = std::system(("timeout 120 " + cmd).c_str());
+  fs::remove_all(profile);
+  if (rc != 0 || !fs::exists(png)) return why = "chromium failed (" + std::to_string(rc) + "): " + cmd, false;
+  const fs::path ppm = png.string() + ".ppm";
+  if (std::system(("convert " + Quote(png.string()) + " -background white -flatten -depth 8 " + Quote(ppm.string()))
+                      .c_str()) != 0)
+    return why = "convert failed", false;
+  std::ifstream in(ppm, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> image.width >> image.height >> maxval;
+  in.get();
+  if (magic != "P6" || maxval != 255 || image.width <= 0 || image.height <= 0) return why = "not a PPM", false;
+  image.rgb.resize(3 * static_cast<size_t>(image.width) * image.height);
+  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+  fs::remove(ppm);
+  return in ? true : (why = "short PPM", false);
+}
+
+struct Region {
+  const char* item;
+  int x, y, w, h;  // in CSS px of the render
+};
+
+// A pixel whose neighbours are not all its colour: the browser's antialiasing of an edge there
+// depends on where on the page the edge falls, even for a move by whole pixels.
+bool OnEdge(const Image& a, int x, int y) {
+  for (int v = std::max(0, y - 1); v <= std::min(a.height - 1, y + 1); ++v)
+    for (int u = std::max(0, x - 1); u <= std::min(a.width - 1, x + 1); ++u)
+      if (!std::equal(a.At(u, v), a.At(u, v) + 3, a.At(x, y))) return true;
+  return false;
+}
+
+// Pixels of region r in a that differ from those of r moved by (dx, dy) in b: inside areas of one
+// colour by more than rounding, on edges by more than antialiasing.
+int DifferentPixels(const Image& a, const Image& b, const Region& r, int dx, int dy) {
+  int n = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const unsigned char *p = a.At(x, y), *q = b.At(x + dx, y + dy);
+      const int allowed = OnEdge(a, x, y) ? 96 : 2;
+      if (std::abs(p[0] - q[0]) > allowed || std::abs(p[1] - q[1]) > allowed || std::abs(p[2] - q[2]) > allowed) ++n;
+    }
+  return n;
+}
+
+int InkedPixels(const Image& a, const Region& r) {
+  int n = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x)
+      if (a.At(x, y)[0] < 250 || a.At(x, y)[1] < 250 || a.At(x, y)[2] < 250) ++n;
+  return n;
+}
+
+TEST_F(SvgSource, WhatTheModelDoesNotHoldSurvivesMovesInTheBrowser) {
+  // One cell of 100 x 100 px per item; moved items go 300 px (225 pt) to the right.
+  const Region cells[] = {{"gradient", 0, 0, 100, 100},  {"dashed", 100, 0, 100, 100}, {"marked", 200, 0, 100, 100},
+                          {"clipped", 0, 100, 100, 100}, {"words", 100, 100, 100, 100}, {"stamp", 200, 100, 100, 100}};
+  const fs::path renders = fs::path(RALO_RENDERS) / "svg-source";
+  fs::create_directories(renders);
+  const fs::path original = renders / "original.svg", sibling = renders / "sibling-moved.svg",
+                 self = renders / "items-moved.svg";
+  fs::copy_file(FixturePath("keep.svg"), original, fs::copy_options::overwrite_existing);
+  {
+    auto doc = Load(original.string());
+    host::TranslateItem(Find(*doc, "mover"), 75, 0);
+    std::string error;
+    ASSERT_TRUE(SaveSvg(*doc, sibling.string(), error)) << error;
+  }
+  std::map<std::string, Bounds> want;
+  {
+    auto doc = Load(original.string());
+    for (const Region& r : cells) {
+      Item& it = Find(*doc, r.item);
+      want[r.item] = Moved(BoundsOf(it), 225, 0);
+      host::TranslateItem(it, 225, 0);
+    }
+    std::string error;
+    ASSERT_TRUE(SaveSvg(*doc, self.string(), error)) << error;
+  }
+  // The extent the editor reads back.
+  auto back = Load(self.string());
+  ASSERT_TRUE(back);
+  for (const Region& r : cells) ExpectBounds(BoundsOf(*Named(*back, r.item)), want[r.item], r.item);
+
+  Image a, b, c;
+  std::string why;
+  ASSERT_TRUE(Render(original, renders / "original.png", a, why)) << why;
+  ASSERT_TRUE(Render(sibling, renders / "sibling-moved.png", b, why)) << why;
+  ASSERT_TRUE(Render(self, renders / "items-moved.png", c, why)) << why;
+  ASSERT_GE(a.width, 600);
+  ASSERT_GE(a.height, 260);
+  ASSERT_EQ(b.width, a.width);
+  ASSERT_EQ(c.width, a.width);
+  for (const Region& r : cells) {
+    SCOPED_TRACE(r.item);
+    EXPECT_GT(InkedPixels(a, r), 300) << "the item draws";
+    EXPECT_EQ(DifferentPixels(a, b, r, 0, 0), 0) << "a sibling's move changed it";
+    EXPECT_EQ(DifferentPixels(a, c, r, 300, 0), 0) << "it did not move as a whole";
+    EXPECT_EQ(InkedPixels(c, r), 0) << "something stayed behind";
+  }
+  // The sibling itself moved, filter and all.
+  const Region mover{"mover", 0, 205, 60, 50};
+  EXPECT_EQ(DifferentPixels(a, b, mover, 100, 0), 0);
+  EXPECT_EQ(InkedPixels(b, mover), 0);
+}
+
+}  // namespace
