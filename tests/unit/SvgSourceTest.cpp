@@ -70,12 +70,16 @@ std::string Describe(const pugi::xml_node& n) {
 // same nodes (types, names, text, comments) in the same places, else what differs first. Text
 // outside the root is not part of the document and is passed over.
 struct XmlComparison {
+  std::shared_ptr<pugi::xml_document> source, written;  // what the nodes below belong to
   std::string shape;
   std::vector<std::pair<pugi::xml_node, pugi::xml_node>> changed;
 };
 
-XmlComparison CompareXml(const pugi::xml_document& a, const pugi::xml_document& b) {
+XmlComparison CompareXml(const std::string& sourcePath, const std::string& writtenPath) {
   XmlComparison out;
+  out.source = std::make_shared<pugi::xml_document>(ParseXml(sourcePath));
+  out.written = std::make_shared<pugi::xml_document>(ParseXml(writtenPath));
+  const pugi::xml_document &a = *out.source, &b = *out.written;
   auto topLevel = [](const pugi::xml_document& d) {
     std::vector<pugi::xml_node> v;
     for (pugi::xml_node n = d.first_child(); n; n = n.next_sibling())
@@ -198,7 +202,7 @@ TEST_F(SvgSource, UnchangedDocumentsAreWrittenAsTheyWereRead) {
     auto doc = Load(FixturePath(name));
     ASSERT_TRUE(doc);
     const std::string out = Save(*doc, name);
-    const auto cmp = CompareXml(ParseXml(FixturePath(name)), ParseXml(out));
+    const auto cmp = CompareXml(FixturePath(name), out);
     EXPECT_EQ(cmp.shape, "");
     for (const auto& [a, b] : cmp.changed) ADD_FAILURE() << Describe(a) << "\nbecame\n" << Describe(b);
     // Written twice, the same bytes.
@@ -217,7 +221,7 @@ TEST_F(SvgSource, TheCliWritesAnUntouchedDocumentBack) {
   o.tool = "length";
   std::ostringstream out, err;
   ASSERT_EQ(cli::Run(o, out, err), 0) << err.str();
-  const auto cmp = CompareXml(ParseXml(o.doc), ParseXml(o.out));
+  const auto cmp = CompareXml(o.doc, o.out);
   EXPECT_EQ(cmp.shape, "");
   EXPECT_TRUE(cmp.changed.empty());
 }
@@ -248,7 +252,7 @@ TEST_F(SvgSource, MovingOneItemChangesOnlyItsElementAndItsExtent) {
         host::TranslateItem(*doc->layers[l].items[i], dx, dy);
         const std::string out = Save(*doc, "moved.svg");
 
-        const auto cmp = CompareXml(ParseXml(FixturePath(name)), ParseXml(out));
+        const auto cmp = CompareXml(FixturePath(name), out);
         ASSERT_EQ(cmp.shape, "");
         ASSERT_EQ(cmp.changed.size(), 1u);
         const auto& [was, now] = cmp.changed[0];
@@ -313,7 +317,7 @@ TEST_F(SvgSource, APathWhosePointsWereSetGetsNewDataInItsOwnUserSpace) {
   // A basic shape whose points are set becomes a path.
   Selected(editor, 1)->Call("SetEntirePath", {Variant(points)});
   const std::string out = Save(*editor.document, "set.svg");
-  const auto cmp = CompareXml(ParseXml(FixturePath("transforms.svg")), ParseXml(out));
+  const auto cmp = CompareXml(FixturePath("transforms.svg"), out);
   EXPECT_NE(cmp.shape, "");  // the <rect> became a <path>
   pugi::xml_document written = ParseXml(out);
   pugi::xml_node rotated = written.document_element().find_child_by_attribute("id", "rotated");
