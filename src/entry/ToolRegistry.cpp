@@ -15,6 +15,7 @@
 #include "tools/measure/ScaleForm.h"
 #include "ui/AboutForm.h"
 #include "ui/CrashLog.h"
+#include "ui/vcl/EventLoop.h"
 
 namespace entry {
 
@@ -55,6 +56,8 @@ const ToolEntry* FindTool(std::string_view cliName) {
 
 bool RunStarter(int32_t functionId) noexcept {
   try {
+    // The start routine holds its window: one closed under it is freed once it has returned.
+    vcl::HandlerScope scope(true);
     if (const ToolEntry* tool = FindTool(functionId)) tool->Start();
     return true;
   } catch (const std::exception& e) {

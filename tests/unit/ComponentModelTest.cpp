@@ -253,3 +253,39 @@ TEST_F(ComponentModelTest, BitmapsDrawRectanglesWithOutlineAndFill) {
 }
 
 }  // namespace
+
+namespace {
+
+// A released form outlives every handler on the stack: a nested pump under its own handler does
+// not free it, the outermost loop does once that handler has returned.
+TEST_F(ComponentModelTest, AReleasedFormIsFreedOnlyOnceNoHandlerIsOnTheStack) {
+  auto* form = new vcl::Form(nullptr, "TSomeFm");
+  auto* close = vcl::Make<vcl::Button>(form, form, "CloseButton", 0, 0, 75, 25);
+  auto* work = vcl::Make<vcl::Button>(form, form, "WorkButton", 0, 30, 75, 25);
+  close->OnClick = [form](vcl::Component&) { form->Release(); };
+  const vcl::WeakRef<vcl::Form> handle(form);
+  bool liveAfterPump = false;
+  work->OnClick = [&](vcl::Component&) {
+    headless::Click(*close);  // the user closes the window while this handler pumps
+    vcl::EventLoop::Instance().ProcessMessages();
+    liveAfterPump = handle && form->Caption().empty();  // the form may still be touched here
+  };
+  form->Show();
+  headless::Click(*work);
+  EXPECT_TRUE(liveAfterPump);
+  EXPECT_FALSE(handle);
+  EXPECT_EQ(vcl::EventLoop::Instance().ReleasedCount(), 0u);
+}
+
+// Released outside any handler: the next round of the loop frees it.
+TEST_F(ComponentModelTest, AFormReleasedFromTheLoopIsFreedByTheNextRound) {
+  auto* form = new vcl::Form(nullptr, "TSomeFm");
+  const vcl::WeakRef<vcl::Form> handle(form);
+  form->Release();
+  EXPECT_TRUE(handle);
+  EXPECT_FALSE(form->Visible());
+  vcl::EventLoop::Instance().RunDue();
+  EXPECT_FALSE(handle);
+}
+
+}  // namespace

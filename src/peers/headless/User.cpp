@@ -1,6 +1,7 @@
 #include "peers/headless/User.h"
 
 #include "base/Text.h"
+#include "ui/vcl/EventLoop.h"
 
 namespace headless {
 
@@ -49,38 +50,59 @@ void TypeOne(vcl::Control& control, char16_t ch) {
 
 }  // namespace
 
+// Each action is a user's event delivered by the loop: the forms it released are freed after it.
 void Type(vcl::Control& control, const std::string& text) {
+  vcl::HandlerScope scope(true);
   for (char16_t ch : base::ToUtf16(text)) TypeOne(control, ch);
 }
 
-void PressKey(vcl::Control& control, char16_t key) { TypeOne(control, key); }
+void PressKey(vcl::Control& control, char16_t key) {
+  vcl::HandlerScope scope(true);
+  TypeOne(control, key);
+}
 
 void Click(vcl::Control& control) {
   if (!control.Enabled() || !control.Visible()) return;
+  vcl::HandlerScope scope(true);
   // A click focuses what can take the focus, so the field that had it sees its exit first.
   if (control.IsWindowed() && control.TabStop) control.SetFocus();
   control.Click();
 }
 
 void PickComboItem(vcl::ComboBox& combo, int index) {
+  vcl::HandlerScope scope(true);
   if (combo.Enabled()) combo.UserSelect(index);
 }
 
 void SetChecked(vcl::CheckBox& box, bool checked) {
+  vcl::HandlerScope scope(true);
   if (box.Enabled() && box.Checked() != checked) box.Click();
 }
 
-void SelectRow(vcl::ListView& list, int row) { list.UserSelect(row); }
-void DoubleClickRow(vcl::ListView& list, int row) { list.UserDoubleClick(row); }
+void SelectRow(vcl::ListView& list, int row) {
+  vcl::HandlerScope scope(true);
+  list.UserSelect(row);
+}
+void DoubleClickRow(vcl::ListView& list, int row) {
+  vcl::HandlerScope scope(true);
+  list.UserDoubleClick(row);
+}
 
 void MoveFocusAway(vcl::Control& control) {
+  vcl::HandlerScope scope(true);
   if (vcl::Form* f = control.ParentForm(); f && f->ActiveControl() == &control)
     f->SetActiveControl(nullptr);
   else
     control.DoExit();
 }
 
-void ClickCloseBox(vcl::Form& form) { form.Close(); }
-void ClickMenuItem(vcl::MenuItem& item) { item.Click(); }
+void ClickCloseBox(vcl::Form& form) {
+  vcl::HandlerScope scope(true);
+  form.Close();
+}
+void ClickMenuItem(vcl::MenuItem& item) {
+  vcl::HandlerScope scope(true);
+  item.Click();
+}
 
 }  // namespace headless

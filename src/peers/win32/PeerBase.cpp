@@ -7,6 +7,7 @@
 #include "peers/win32/Peers.h"
 #include "platform/win32/WinText.h"
 #include "base/CrashLog.h"
+#include "ui/vcl/EventLoop.h"
 
 namespace win32 {
 
@@ -352,6 +353,7 @@ LRESULT CALLBACK WinPeer::RouteProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (peer && g_teardown == 0) {
     // The model's handlers run here; what they throw is logged, never passed into the system.
     try {
+      vcl::HandlerScope scope(false);
       handled = peer->Handle(msg, wp, lp, result);
     } catch (const std::exception& e) {
       base::LogCrash(std::string("Crash in a window message: ") + e.what());

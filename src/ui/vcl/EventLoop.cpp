@@ -32,6 +32,31 @@ void EventLoop::Reset() {
   timers_.clear();
 }
 
+void EventLoop::ReleaseLater(Form& form) {
+  released_.emplace_back(&form);
+  if (platform::HasCurrent()) platform::Current().RequestWake(0);
+}
+
+void EventLoop::FreeReleased() {
+  if (handlerDepth_ > 0) return;
+  // A destructor may release another form: take the list first.
+  auto released = std::move(released_);
+  released_.clear();
+  for (auto& form : released)
+    if (Form* f = form.Get()) delete f;
+}
+
+HandlerScope::HandlerScope(bool freeOnExit) : freeOnExit_(freeOnExit) { ++EventLoop::Instance().handlerDepth_; }
+
+HandlerScope::~HandlerScope() {
+  EventLoop& loop = EventLoop::Instance();
+  if (--loop.handlerDepth_ > 0 || loop.released_.empty()) return;
+  if (freeOnExit_)
+    loop.FreeReleased();
+  else if (platform::HasCurrent())
+    platform::Current().RequestWake(0);
+}
+
 int EventLoop::NextTimeout() {
   if (!posted_.empty()) return 0;
   if (timers_.empty() || !platform::HasCurrent()) return -1;
@@ -45,8 +70,12 @@ void EventLoop::RunDue() {
   // Posted calls first, in order; calls posted while they run wait for the next round.
   auto calls = std::move(posted_);
   posted_.clear();
-  for (auto& c : calls) c();
+  {
+    HandlerScope scope(false);
+    for (auto& c : calls) c();
+  }
   if (platform::HasCurrent()) {
+    HandlerScope scope(false);
     int64_t now = platform::Current().NowMs();
     std::vector<int> due;
     for (auto& [id, t] : timers_)
@@ -61,6 +90,7 @@ void EventLoop::RunDue() {
     int next = NextTimeout();
     if (next >= 0) platform::Current().RequestWake(next);
   }
+  FreeReleased();
 }
 
 void EventLoop::ProcessMessages() {

@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "ui/vcl/Component.h"
+
 namespace vcl {
 
 class Form;
@@ -32,6 +34,14 @@ class EventLoop {
   // Drops every posted call and timer (a platform being torn down).
   void Reset();
 
+  // A released form is deleted only once no model handler is on the stack: not inside a nested
+  // pump under one of its own handlers, only when control is back in the outermost loop.
+  void ReleaseLater(Form& form);
+  // Deletes the released forms, when no handler runs; a no-op otherwise.
+  void FreeReleased();
+  size_t ReleasedCount() const { return released_.size(); }
+  bool HandlerRunning() const { return handlerDepth_ > 0; }
+
  private:
   struct TimerEntry {
     int interval;
@@ -44,6 +54,24 @@ class EventLoop {
   std::map<int, TimerEntry> timers_;
   int nextTimerId_ = 1;
   int modalDepth_ = 0;
+  int handlerDepth_ = 0;
+  std::vector<WeakRef<Form>> released_;
+  friend class HandlerScope;
+};
+
+// Marks a model handler on the stack while alive: the platforms open one where they deliver a
+// user's action or a window message to the model. The outermost one, on leaving, frees the forms
+// released meanwhile (freeOnExit) or asks the loop to (a window procedure must not destroy its
+// own window under it).
+class HandlerScope {
+ public:
+  explicit HandlerScope(bool freeOnExit);
+  ~HandlerScope();
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+
+ private:
+  bool freeOnExit_;
 };
 
 }  // namespace vcl

@@ -114,11 +114,7 @@ void Form::Release() {
   releasing_ = true;
   Hide();
   // Freed from the loop, never from inside one of its own handlers.
-  Form* self = this;
-  EventLoop::Instance().Post([self] {
-    auto& list = FormList();
-    if (std::find(list.begin(), list.end(), self) != list.end()) delete self;
-  });
+  EventLoop::Instance().ReleaseLater(*this);
 }
 
 bool Form::DialogKey(char16_t key) {
