@@ -271,7 +271,7 @@ void DoubleClickRow(HWND list, int row) {
 void MenuKeys(HWND menu, std::initializer_list<UINT> keys) {
   for (UINT key : keys) {
     PostMessageW(menu, WM_KEYDOWN, key, 0);
-    Sleep(80);
+    probe::Settle(menu);
   }
 }
 
@@ -279,7 +279,7 @@ std::string Shot(const char* name) { return std::string(RALO_SCREENSHOT_DIR) + "
 
 void TakeScreenshot(HWND window, const char* name) {
   probe::LetPaint(window);
-  EXPECT_TRUE(probe::Screenshot(Shot(name), window)) << "no screenshot " << name;
+  probe::TryScreenshot(Shot(name), window);
 }
 
 std::wstring IniValue(const wchar_t* file, const wchar_t* section, const wchar_t* key) {
@@ -422,14 +422,12 @@ TEST_F(MeasureToolsE2e, LengthShowsTheTotalUpdatesItInTheSameWindowAndSavesOnOk)
   EXPECT_EQ(IniValue(kLengthConfig, L"eLength", L"elUnits"), L"0");
 }
 
-// A click on OK that comes while Update still runs: Update pumps messages before it sets the
-// common price, the OK click is handled there and the window is released under Update. The
-// window must close and the program must live on. Disabled while the library frees the window
-// inside the pump (the test program crashes); enable it to check a change of that code.
+// A click on OK that comes while Update still runs: Update pumps messages in the collector, the
+// OK click is handled there and the window is released under Update. The window must close and
+// the program must live on. Both clicks are queued while the window's thread stands still, so
+// the OK click always arrives inside Update's pump.
 TEST_F(MeasureToolsE2e, LengthClosedWhileUpdateRunsClosesCleanly) {
   Open("SquareWithHole");
-  // The two clicks meet inside Update only in some rounds: a few rounds make it likely.
-  for (int round = 0; round < 5; ++round)
   RunModeless([] { Start(2); },
               [&](DWORD thread) {
                 HWND w = probe::WaitForWindow(thread, L"TeLengthFm", L"Ralo");
@@ -437,8 +435,13 @@ TEST_F(MeasureToolsE2e, LengthClosedWhileUpdateRunsClosesCleanly) {
                 HWND update = probe::ChildWithText(w, L"Button", L"Update");
                 HWND ok = probe::ChildWithText(w, L"Button", L"OK");
                 if (!update || !ok) return ADD_FAILURE() << "no Update or OK button";
+                HANDLE ui = OpenThread(THREAD_SUSPEND_RESUME, FALSE, thread);
+                if (!ui) return ADD_FAILURE() << "cannot hold the window's thread";
+                SuspendThread(ui);
                 probe::PostClick(update);
                 probe::PostClick(ok);
+                ResumeThread(ui);
+                CloseHandle(ui);
                 EXPECT_TRUE(probe::WaitUntilGone(w));
               });
   EXPECT_TRUE(Exists(kLengthConfig));
@@ -453,7 +456,7 @@ TEST_F(MeasureToolsE2e, LengthOfNothingSelectedShowsTheMessageAndNoWindow) {
                 EXPECT_TRUE(probe::ChildWithText(box, L"Static", L"Select objects!"));
                 if (HWND ok = probe::ChildWithText(box, L"Button", L"OK")) probe::PostClick(ok);
                 EXPECT_TRUE(probe::WaitUntilGone(box));
-                Sleep(200);
+                OnTestThread(thread, [] {});  // the start has returned
                 EXPECT_FALSE(probe::FindVisible(thread, L"TeLengthFm", nullptr));
               });
 }
@@ -512,7 +515,7 @@ class CostToolE2e : public MeasureToolsE2e {
     probe::PostClick(button);
     HWND menu = probe::WaitForWindow(thread, L"#32768", nullptr);
     EXPECT_TRUE(menu) << "no menu on screen";
-    Sleep(100);
+    if (menu) probe::Settle(menu);
     return menu;
   }
   static void Close(HWND w) {
@@ -582,7 +585,7 @@ TEST_F(CostToolE2e, ThePriceEditorRepricesTheDoubleClickedRow) {
                 // The empty row and the totals row open no editor.
                 for (int row : {2, 3}) {
                   DoubleClickRow(list, row);
-                  Sleep(300);
+                  OnTestThread(thread, [] {});  // the double click has been handled
                   EXPECT_FALSE(probe::FindVisible(thread, L"TCostEditFm", nullptr)) << "row " << row;
                 }
                 Close(w);
@@ -601,15 +604,13 @@ TEST_F(CostToolE2e, TheMenuSavesTheListCopiesTheTotalAndOpensTheSettings) {
                 MenuKeys(menu, {VK_DOWN, VK_DOWN, VK_RETURN});
                 HWND dlg = probe::WaitForWindow(thread, L"#32770", nullptr);
                 if (!dlg) return ADD_FAILURE() << "no save dialog";
-                Sleep(300);  // the dialog fills its lists after it appears
-                HWND name = GetDlgItem(dlg, 0x047c);
+                HWND name = probe::WaitForFileNameBox(dlg);
                 if (!name) name = GetDlgItem(dlg, 0x0480);
                 if (!name) return ADD_FAILURE() << "no file name box";
                 Send(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kCsv));
                 PostMessageW(dlg, WM_COMMAND, IDOK, 0);
                 EXPECT_TRUE(probe::WaitUntilGone(dlg));
-                EXPECT_TRUE(WaitFor([] { return Exists(kCsv); }));
-                Sleep(200);
+                EXPECT_TRUE(WaitFor([] { return Exists(kCsv); }));  // written whole, then renamed
                 const std::string csv = ReadAll(kCsv);
                 EXPECT_NE(csv.find(";Name;Sheet;Sheet price;Price;Cutting;Mid.;Cutting Price;Price;Common;\r\n"),
                           std::string::npos)

@@ -186,7 +186,7 @@ TEST_F(StarterDll, AboutWindowShowsTheInstalledModulesVersion) {
                                              SMTO_ABORTIFHUNG, 5000, &answer);
                          EXPECT_TRUE(answer) << "not a version 6 button";
                          probe::LetPaint(about);
-                         EXPECT_TRUE(probe::Screenshot(std::string(RALO_SCREENSHOT_DIR) + "/about.png", about));
+                         probe::TryScreenshot(std::string(RALO_SCREENSHOT_DIR) + "/about.png", about);
                          if (ok) probe::PostClick(ok);
                          EXPECT_TRUE(probe::WaitUntilGone(about));
                        });

@@ -207,7 +207,7 @@ TEST_F(ControlPeersTest, NativeControlsShowTheModel) {
   EXPECT_TRUE(SendMessageW(Hwnd(ui.bit), BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
 
   probe::LetPaint(Hwnd(ui.form.get()));
-  EXPECT_TRUE(probe::Screenshot(std::string(RALO_SCREENSHOT_DIR) + "/controls.png", Hwnd(ui.form.get())));
+  probe::TryScreenshot(std::string(RALO_SCREENSHOT_DIR) + "/controls.png", Hwnd(ui.form.get()));
 
   // The model changes; the windows follow.
   ui.combo->SetItemIndex(2);
@@ -338,7 +338,7 @@ TEST_F(ControlPeersTest, PopupMenuRunsThePickedItem) {
                          // Down to "Second" (the separator is skipped), then Enter.
                          for (UINT key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
                            PostMessageW(popup, WM_KEYDOWN, key, 0);
-                           Sleep(50);
+                           probe::Settle(popup);
                          }
                          EXPECT_TRUE(probe::WaitUntilGone(popup));
                        });
@@ -358,10 +358,8 @@ TEST_F(ControlPeersTest, SaveDialogAddsTheDefaultExtensionOrCancels) {
                          [&](DWORD thread) {
                            HWND dlg = probe::WaitForWindow(thread, L"#32770", nullptr);
                            if (!dlg) return ADD_FAILURE() << "no save dialog";
-                           Sleep(200);  // the dialog fills its lists after it appears
+                           HWND name = probe::WaitForFileNameBox(dlg);
                            if (c.typed) {
-                             HWND name = GetDlgItem(dlg, 0x047c);  // the file name box
-                             if (!name) name = GetDlgItem(dlg, 0x0480);
                              if (!name) return ADD_FAILURE() << "no file name box";
                              SendMessageTimeoutW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed),
                                                  SMTO_ABORTIFHUNG, 5000, nullptr);
@@ -385,9 +383,7 @@ TEST_F(ControlPeersTest, SavingAListWritesTheFileChosenInTheDialogInTheAnsiCodeP
                        [&](DWORD thread) {
                          HWND dlg = probe::WaitForWindow(thread, L"#32770", nullptr);
                          if (!dlg) return ADD_FAILURE() << "no save dialog";
-                         Sleep(200);
-                         HWND name = GetDlgItem(dlg, 0x047c);
-                         if (!name) name = GetDlgItem(dlg, 0x0480);
+                         HWND name = probe::WaitForFileNameBox(dlg);
                          if (!name) return ADD_FAILURE() << "no file name box";
                          const wchar_t* typed = L"c:\\Ralo\\rows.txt";
                          SendMessageTimeoutW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed), SMTO_ABORTIFHUNG,

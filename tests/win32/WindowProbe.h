@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -123,6 +124,28 @@ inline void PostChar(HWND h, wchar_t ch) { PostMessageW(h, WM_CHAR, ch, 1); }
 // A click on a button: posted, as the click may open a modal window of its own.
 inline void PostClick(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
+// Returns once the window's thread has handled everything sent before (or the deadline passed):
+// a key posted to a menu before it has been read, then this, and the key has been seen.
+inline bool Settle(HWND h, int deadlineMs = 5000) {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(deadlineMs), &ignored) != 0;
+}
+
+// The save dialog's file name box once the dialog has made it (it fills itself after it shows).
+inline HWND WaitForFileNameBox(HWND dlg, int deadlineMs = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+  for (;;) {
+    HWND name = GetDlgItem(dlg, 0x047c);
+    if (!name) name = GetDlgItem(dlg, 0x0480);
+    if (name && IsWindowVisible(name)) {
+      Settle(dlg);
+      return name;
+    }
+    if (std::chrono::steady_clock::now() > end || !IsWindow(dlg)) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // Waits until the windows of the thread have painted (the thread answered and went idle).
 inline void LetPaint(HWND h) {
   DWORD_PTR ignored = 0;
@@ -168,6 +191,11 @@ inline bool Screenshot(const std::string& unixPath, HWND cropTo) {
   DeleteFileW(dos(marker).c_str());
   return GetFileAttributesW(dos(unixPath).c_str()) != INVALID_FILE_ATTRIBUTES &&
          GetFileAttributesW(dos(window).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A screenshot is a record for people, not a check: a failure to take one is told and fails nothing.
+inline void TryScreenshot(const std::string& unixPath, HWND cropTo) {
+  if (!Screenshot(unixPath, cropTo)) fprintf(stderr, "note: no screenshot %s\n", unixPath.c_str());
 }
 
 // Runs `call` on this thread while `script` drives its windows from a second thread. Once the

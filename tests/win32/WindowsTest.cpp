@@ -96,7 +96,7 @@ TEST_F(WindowsTest, MessageBoxAnswersKeysAndFitsItsText) {
                            EXPECT_EQ(probe::TextOf(focus), L"OK");
                            if (c.screenshot) {
                              probe::LetPaint(box);
-                             EXPECT_TRUE(probe::Screenshot(std::string(RALO_SCREENSHOT_DIR) + "/" + c.screenshot, box));
+                             probe::TryScreenshot(std::string(RALO_SCREENSHOT_DIR) + "/" + c.screenshot, box);
                            }
                            probe::PostChar(focus, c.key);
                            EXPECT_TRUE(probe::WaitUntilGone(box));

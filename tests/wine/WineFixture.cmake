@@ -3,16 +3,17 @@
 # Read once for the whole build, through WineTests.cmake.
 include_guard(GLOBAL)
 
-set(RALO_WINE_DISPLAY ":87" CACHE STRING "X display of the Xvfb the Windows tests run on (started if not running)")
+# "auto": an Xvfb of this build tree on the display it picks itself; a name (":87") uses that one.
+set(RALO_WINE_X_DISPLAY "auto" CACHE STRING "X display of the Windows tests: auto (one Xvfb per build tree) or a display")
 set(RALO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE INTERNAL "")
 set(RALO_WINE_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
 set(RALO_WINE_ENVIRONMENT
-    "WINEPREFIX=${RALO_WINEPREFIX};WINEARCH=win64;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;DISPLAY=${RALO_WINE_DISPLAY}"
+    "WINEPREFIX=${RALO_WINEPREFIX};WINEARCH=win64;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
     CACHE INTERNAL "")
 # Test programs run through this instead of plain wine (it also serves test discovery).
-set(RALO_WINE_EMULATOR /bin/sh ${RALO_WINE_SCRIPTS}/run.sh ${RALO_WINEPREFIX} ${RALO_WINE_DISPLAY} CACHE INTERNAL "")
+set(RALO_WINE_EMULATOR /bin/sh ${RALO_WINE_SCRIPTS}/run.sh ${RALO_WINEPREFIX} ${RALO_WINE_X_DISPLAY} CACHE INTERNAL "")
 
-add_test(NAME wine.setup COMMAND /bin/sh ${RALO_WINE_SCRIPTS}/setup.sh ${RALO_WINEPREFIX} ${RALO_WINE_DISPLAY} --fixture)
+add_test(NAME wine.setup COMMAND /bin/sh ${RALO_WINE_SCRIPTS}/setup.sh ${RALO_WINEPREFIX} ${RALO_WINE_X_DISPLAY} --fixture)
 set_tests_properties(wine.setup PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${RALO_WINE_ENVIRONMENT}" TIMEOUT 300)
 add_test(NAME wine.cleanup COMMAND /bin/sh ${RALO_WINE_SCRIPTS}/cleanup.sh ${RALO_WINEPREFIX})
 set_tests_properties(wine.cleanup PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${RALO_WINE_ENVIRONMENT}" TIMEOUT 120)

@@ -32,6 +32,6 @@ if [ -f "$state/xvfb.pid" ]; then
     i=0
     while kill -0 "$pid" 2>/dev/null && [ "$i" -lt 50 ]; do i=$((i + 1)); sleep 0.1; done
   fi
-  rm -f "$state/xvfb.pid"
+  rm -f "$state/xvfb.pid" "$state/xvfb.display" "$state/xvfb.number"
 fi
 echo "cleanup: done"

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Prepares what the Windows tests run on: an X server (Xvfb) on a fixed display, a persistent
+# Prepares what the Windows tests run on: an X server (Xvfb) of this build tree, a persistent
 # wineserver and a 64-bit Wine prefix inside the build tree with the fonts and settings the tests
 # need. Safe to run again: what is already there is reused.
-#   setup.sh <prefix> <display> [--fixture]
+#   setup.sh <prefix> <display|auto> [--fixture]
 # With --fixture the calling ctest registers as a user of the servers; cleanup.sh stops them only
 # when no registered ctest is still running (two test runs in one build tree share them).
 set -eu
@@ -10,7 +10,7 @@ prefix=$1
 display=$2
 role=${3:-}
 state=$(dirname "$prefix")
-export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY="$display"
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 mkdir -p "$state"
 # One set-up at a time (test discovery may start one while the fixture runs another). Every
@@ -19,10 +19,39 @@ mkdir -p "$state"
 exec 9>"$state/wine-setup.lock"
 flock 9
 
-# --- the X server
-number=${display#:}
-number=${number%%.*}
-if ! xdpyinfo -display "$display" >/dev/null 2>&1; then
+# --- the X server: one per build tree, on a display that Xvfb picks itself (-displayfd), so two
+# build trees on one machine never share one. The display in use is kept in $state/xvfb.display.
+if [ "$display" = auto ]; then
+  display=""
+  if [ -f "$state/xvfb.display" ]; then
+    known=$(cat "$state/xvfb.display")
+    if [ -n "$known" ] && xdpyinfo -display "$known" >/dev/null 2>&1; then display=$known; fi
+  fi
+  if [ -z "$display" ]; then
+    rm -f "$state/xvfb.display" "$state/xvfb.number"
+    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+      3>"$state/xvfb.number" </dev/null >"$state/xvfb.log" 2>&1 9>&- &
+    xvfb=$!
+    i=0
+    until [ -s "$state/xvfb.number" ] && xdpyinfo -display ":$(tr -d ' \n' <"$state/xvfb.number")" >/dev/null 2>&1; do
+      i=$((i + 1))
+      if [ "$i" -gt 150 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+        kill "$xvfb" 2>/dev/null || true
+        echo "setup: Xvfb did not start" >&2
+        cat "$state/xvfb.log" >&2 || true
+        exit 1
+      fi
+      sleep 0.1
+    done
+    display=":$(tr -d ' \n' <"$state/xvfb.number")"
+    # Only an X server started here is stopped by the clean-up.
+    echo "$xvfb" >"$state/xvfb.pid"
+    echo "$display" >"$state/xvfb.display"
+  fi
+elif ! xdpyinfo -display "$display" >/dev/null 2>&1; then
+  # A fixed display asked for by name (RALO_WINE_X_DISPLAY): started there if nothing runs on it.
+  number=${display#:}
+  number=${number%%.*}
   lock=/tmp/.X$number-lock
   if [ -f "$lock" ]; then
     old=$(tr -d ' \n' <"$lock")
@@ -39,9 +68,12 @@ if ! xdpyinfo -display "$display" >/dev/null 2>&1; then
     fi
     sleep 0.1
   done
-  # Only an X server started here is stopped by the clean-up.
   tr -d ' \n' <"$lock" >"$state/xvfb.pid"
+  echo "$display" >"$state/xvfb.display"
+else
+  echo "$display" >"$state/xvfb.display"
 fi
+export DISPLAY="$display"
 
 # --- a wineserver that stays for the whole test run (each test program then starts quickly)
 wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
