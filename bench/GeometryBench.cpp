@@ -1,4 +1,4 @@
-// Flattening against AGG's curve4_div on the same random cubics, and the classification of
+// Flattening against AGG's curve4_div on the same random cubics, time per vertex side by side, and the classification of
 // outer contours and holes with the grid against every pair.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +29,15 @@ const std::vector<Cubic>& Segments() {
 
 int32_t I(double mm) { return static_cast<int32_t>(mm * 10000); }
 
+// Time per segment and per vertex, so that the two flatteners compare at equal output.
+void Counters(benchmark::State& state, size_t segments, int64_t vertices) {
+  state.counters["vertices_per_segment"] = static_cast<double>(vertices) / segments;
+  state.counters["ns_per_segment"] = benchmark::Counter(
+      static_cast<double>(segments), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_vertex"] = benchmark::Counter(
+      static_cast<double>(vertices), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void Flatten_Ours(benchmark::State& state) {
   const auto& segs = Segments();
   FlatBuffer buf;
@@ -42,9 +51,7 @@ void Flatten_Ours(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(vertices);
   }
-  state.counters["vertices_per_segment"] = static_cast<double>(vertices) / segs.size();
-  state.counters["ns_per_segment"] = benchmark::Counter(
-      static_cast<double>(segs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  Counters(state, segs.size(), vertices);
 }
 BENCHMARK(Flatten_Ours)->Unit(benchmark::kMillisecond);
 
@@ -65,11 +72,10 @@ void Flatten_AGG(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(vertices);
   }
-  state.counters["vertices_per_segment"] = static_cast<double>(vertices) / segs.size();
-  state.counters["ns_per_segment"] = benchmark::Counter(
-      static_cast<double>(segs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  Counters(state, segs.size(), vertices);
 }
-BENCHMARK(Flatten_AGG)->Arg(100)->Arg(300)->Arg(800)->Arg(1000)->Unit(benchmark::kMillisecond);
+// 850 is the scale at which AGG gives about as many vertices as ours (57.7 a segment).
+BENCHMARK(Flatten_AGG)->Arg(100)->Arg(300)->Arg(800)->Arg(850)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 TBezierNodeData Corner(double x, double y) { return {x, y, x, y, x, y, 0, 0}; }
 

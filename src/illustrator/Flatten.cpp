@@ -81,53 +81,121 @@ void FlatBuffer::Append(int32_t x, int32_t y, bool b, int32_t parent) {
   FlatVertexCount = c;
 }
 
-void SubdivideBezier(FlatBuffer& buf, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3,
-                     int64_t x4, int64_t y4, int level, int32_t maxLevel, double tolerance) {
-  // Midpoints by integer halving, truncated toward zero; 64 bits keep the sums exact.
-  const int64_t x12 = (x1 + x2) / 2, y12 = (y1 + y2) / 2;
-  const int64_t x23 = (x2 + x3) / 2, y23 = (y2 + y3) / 2;
-  const int64_t x34 = (x3 + x4) / 2, y34 = (y3 + y4) / 2;
-  const int64_t x123 = (x12 + x23) / 2, y123 = (y12 + y23) / 2;
-  const int64_t x234 = (x23 + x34) / 2, y234 = (y23 + y34) / 2;
-  const int64_t x1234 = (x123 + x234) / 2, y1234 = (y123 + y234) / 2;
-  auto emit = [&] { buf.Append(static_cast<int32_t>(x1234), static_cast<int32_t>(y1234), false, -1); };
+namespace {
 
-  if (level > maxLevel) {
-    if (maxLevel > 0) emit();
-    return;
+// A pair of doubles, x and y, so that one instruction divides both; each is divided exactly as
+// it would be alone.
+typedef double Pair __attribute__((vector_size(16)));
+
+// A point in millimetres as the flatness test takes it: each integer coordinate divided by 10000.
+inline Pair Millimetres(int64_t x, int64_t y) { return Pair{static_cast<double>(x), static_cast<double>(y)} / Pair{10000.0, 10000.0}; }
+
+// Integer halving, truncated toward zero; 64 bits keep the sums exact.
+inline int64_t Half(int64_t a, int64_t b) { return (a + b) / 2; }
+
+// The output of one segment: the buffer is sized for the whole segment before it starts, so an
+// emit is a store; only with a MaxLevel beyond what was sized (Growing) is the room checked.
+template <bool Growing>
+struct Emitter {
+  FlatBuffer& buf;
+  TPoint* out;
+  int32_t count;
+  size_t capacity;
+  int32_t maxLevel;
+  double tolerance;
+
+  void Put(int64_t x, int64_t y) {
+    if (Growing && static_cast<size_t>(count) + 2 > capacity) {
+      buf.FlatVertices.resize(static_cast<size_t>(count) + 1000);
+      out = buf.FlatVertices.data();
+      capacity = buf.FlatVertices.size();
+    }
+    out[count++] = {static_cast<int32_t>(x), static_cast<int32_t>(y), false, -1};
   }
+  // What a segment beyond MaxLevel gives: its midpoint.
+  void PutMidpoint(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3, int64_t x4, int64_t y4) {
+    const int64_t x12 = Half(x1, x2), y12 = Half(y1, y2), x23 = Half(x2, x3), y23 = Half(y2, y3);
+    const int64_t x34 = Half(x3, x4), y34 = Half(y3, y4);
+    Put(Half(Half(x12, x23), Half(x23, x34)), Half(Half(y12, y23), Half(y23, y34)));
+  }
+};
+
+// One segment at a level at most MaxLevel. p2, p3 and p4 are its P2, P3 and P4 in millimetres,
+// handed down by the parent, which divides each new midpoint once for both halves.
+template <bool Growing>
+void Subdivide(Emitter<Growing>& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3, int64_t x4,
+               int64_t y4, int level, Pair p2, Pair p3, Pair p4) {
+  const int64_t x12 = Half(x1, x2), y12 = Half(y1, y2);
+  const int64_t x23 = Half(x2, x3), y23 = Half(y2, y3);
+  const int64_t x34 = Half(x3, x4), y34 = Half(y3, y4);
+  const int64_t x123 = Half(x12, x23), y123 = Half(y12, y23);
+  const int64_t x234 = Half(x23, x34), y234 = Half(y23, y34);
+  const int64_t x1234 = Half(x123, x234), y1234 = Half(y123, y234);
   if (level != 0) {
-    // In millimetres; multiplying by 1e-4 instead of dividing by 10000 differs by at most one
-    // unit in the last place and keeps divisions out of the inner loop.
-    constexpr double mm = 1e-4;
-    const double dx = static_cast<double>(x4 - x1) * mm, dy = static_cast<double>(y4 - y1) * mm;
-    const double x4m = static_cast<double>(x4) * mm, y4m = static_cast<double>(y4) * mm;
-    const double d2 = std::fabs((static_cast<double>(x2) * mm - x4m) * dy - (static_cast<double>(y2) * mm - y4m) * dx);
-    const double d3 = std::fabs((static_cast<double>(x3) * mm - x4m) * dy - (static_cast<double>(y3) * mm - y4m) * dx);
+    // The flatness test in millimetres: dx = (x4 - x1) / 10000, the coordinates divided before
+    // their differences, as the rule is written; the last bit decides near-degenerate segments.
+    const Pair d = Millimetres(x4 - x1, y4 - y1);
+    const double dx = d[0], dy = d[1];
+    const double d2 = std::fabs((p2[0] - p4[0]) * dy - (p2[1] - p4[1]) * dx);
+    const double d3 = std::fabs((p3[0] - p4[0]) * dy - (p3[1] - p4[1]) * dx);
     const double eps = 1e-20;
-    const double K = tolerance * (dx * dx + dy * dy);
+    const double K = e.tolerance * (dx * dx + dy * dy);
+    bool flat = false;
     if (d2 > eps && d3 > eps) {
-      if ((d2 + d3) * (d2 + d3) <= K) {
-        emit();
-        return;
-      }
+      flat = (d2 + d3) * (d2 + d3) <= K;
     } else if (d2 > eps && d2 * d2 <= K) {
-      emit();
-      return;
+      flat = true;
     } else if (d3 > eps && d3 * d3 <= K) {
-      emit();
-      return;
+      flat = true;
     } else if (d2 < eps && d3 < eps) {
       if (level > 5) return;
       const double mx = x1234 - (x1 + x4) / 2.0, my = y1234 - (y1 + y4) / 2.0;
-      if (mx * mx + my * my <= tolerance) {
-        emit();
-        return;
-      }
+      flat = mx * mx + my * my <= e.tolerance;
+    }
+    if (flat) {
+      e.Put(x1234, y1234);
+      return;
     }
   }
-  SubdivideBezier(buf, x1, y1, x12, y12, x123, y123, x1234, y1234, level + 1, maxLevel, tolerance);
-  SubdivideBezier(buf, x1234, y1234, x234, y234, x34, y34, x4, y4, level + 1, maxLevel, tolerance);
+  if (level >= e.maxLevel) {
+    // Both halves lie beyond MaxLevel: each gives its midpoint without a test.
+    if (e.maxLevel > 0) {
+      e.PutMidpoint(x1, y1, x12, y12, x123, y123, x1234, y1234);
+      e.PutMidpoint(x1234, y1234, x234, y234, x34, y34, x4, y4);
+    }
+    return;
+  }
+  const Pair p1234 = Millimetres(x1234, y1234);
+  Subdivide(e, x1, y1, x12, y12, x123, y123, x1234, y1234, level + 1, Millimetres(x12, y12), Millimetres(x123, y123),
+            p1234);
+  Subdivide(e, x1234, y1234, x234, y234, x34, y34, x4, y4, level + 1, Millimetres(x234, y234), Millimetres(x34, y34),
+            p4);
+}
+
+}  // namespace
+
+void SubdivideBezier(FlatBuffer& buf, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3,
+                     int64_t x4, int64_t y4, int level, int32_t maxLevel, double tolerance) {
+  // A segment gives at most 2^(MaxLevel + 1) vertices; room for them is made once.
+  constexpr int kSized = 16;
+  const size_t most = maxLevel < 0 ? 0 : size_t{2} << std::min(maxLevel, kSized);
+  const size_t need = static_cast<size_t>(buf.FlatVertexCount) + most + 2;
+  if (buf.FlatVertices.size() < need) buf.FlatVertices.resize(need + 1000);
+  auto run = [&](auto& e) {
+    if (level > maxLevel) {
+      if (maxLevel > 0) e.PutMidpoint(x1, y1, x2, y2, x3, y3, x4, y4);
+    } else {
+      Subdivide(e, x1, y1, x2, y2, x3, y3, x4, y4, level, Millimetres(x2, y2), Millimetres(x3, y3), Millimetres(x4, y4));
+    }
+    buf.FlatVertexCount = e.count;
+  };
+  if (maxLevel <= kSized) {
+    Emitter<false> e{buf, buf.FlatVertices.data(), buf.FlatVertexCount, buf.FlatVertices.size(), maxLevel, tolerance};
+    run(e);
+  } else {
+    Emitter<true> e{buf, buf.FlatVertices.data(), buf.FlatVertexCount, buf.FlatVertices.size(), maxLevel, tolerance};
+    run(e);
+  }
 }
 
 int CrossingCount(double px, double py, const TSbpData& k) {

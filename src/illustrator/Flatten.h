@@ -20,7 +20,8 @@ struct FlatBuffer {
   void Append(int32_t x, int32_t y, bool b, int32_t parent);
 };
 
-// Subdivides one integer cubic, appending the vertices strictly between its ends.
+// Subdivides one integer cubic, appending the vertices strictly between its ends. The buffer is
+// sized for the whole segment first; the subdivision itself allocates nothing.
 void SubdivideBezier(FlatBuffer& buffer, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3,
                      int64_t x4, int64_t y4, int level, int32_t maxLevel, double tolerance);
 

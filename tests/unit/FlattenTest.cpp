@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -96,6 +97,96 @@ TEST(Flatten, MaxLevelBoundsTheVerticesOfASegment) {
     FlattenShapes(d, maxLevel, 0);  // a zero tolerance never accepts a piece as flat
     const int perSegment = (d.Shape[0].Sbp[0].NodeCount - 5) / 4;
     EXPECT_EQ(perSegment, maxLevel > 0 ? (1 << (maxLevel + 1)) : 0) << maxLevel;
+  }
+}
+
+// The subdivision as its rule reads, recursively and with no care for speed: the reference the
+// flattening must match vertex for vertex.
+void SubdivideAsWritten(std::vector<std::pair<int64_t, int64_t>>& out, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                        int64_t x3, int64_t y3, int64_t x4, int64_t y4, int level, int maxLevel, double tolerance) {
+  const int64_t x12 = (x1 + x2) / 2, y12 = (y1 + y2) / 2, x23 = (x2 + x3) / 2, y23 = (y2 + y3) / 2;
+  const int64_t x34 = (x3 + x4) / 2, y34 = (y3 + y4) / 2, x123 = (x12 + x23) / 2, y123 = (y12 + y23) / 2;
+  const int64_t x234 = (x23 + x34) / 2, y234 = (y23 + y34) / 2;
+  const int64_t x1234 = (x123 + x234) / 2, y1234 = (y123 + y234) / 2;
+  auto emit = [&] { out.emplace_back(x1234, y1234); };
+  if (level > maxLevel) {
+    if (maxLevel > 0) emit();
+    return;
+  }
+  if (level != 0) {
+    const double dx = (x4 - x1) / 10000.0, dy = (y4 - y1) / 10000.0;
+    const double d2 = std::fabs((x2 / 10000.0 - x4 / 10000.0) * dy - (y2 / 10000.0 - y4 / 10000.0) * dx);
+    const double d3 = std::fabs((x3 / 10000.0 - x4 / 10000.0) * dy - (y3 / 10000.0 - y4 / 10000.0) * dx);
+    const double eps = 1e-20, K = tolerance * (dx * dx + dy * dy);
+    if (d2 > eps && d3 > eps) {
+      if ((d2 + d3) * (d2 + d3) <= K) return emit();
+    } else if (d2 > eps && d2 * d2 <= K) {
+      return emit();
+    } else if (d3 > eps && d3 * d3 <= K) {
+      return emit();
+    } else if (d2 < eps && d3 < eps) {
+      if (level > 5) return;
+      const double mx = x1234 - (x1 + x4) / 2.0, my = y1234 - (y1 + y4) / 2.0;
+      if (mx * mx + my * my <= tolerance) return emit();
+    }
+  }
+  SubdivideAsWritten(out, x1, y1, x12, y12, x123, y123, x1234, y1234, level + 1, maxLevel, tolerance);
+  SubdivideAsWritten(out, x1234, y1234, x234, y234, x34, y34, x4, y4, level + 1, maxLevel, tolerance);
+}
+
+std::vector<std::pair<int64_t, int64_t>> Subdivided(const std::array<int64_t, 8>& c, int maxLevel = 5) {
+  FlatBuffer buf;
+  SubdivideBezier(buf, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], 0, maxLevel, 0.001);
+  std::vector<std::pair<int64_t, int64_t>> v;
+  for (int32_t i = 0; i < buf.FlatVertexCount; ++i) v.emplace_back(buf.FlatVertices[i].X, buf.FlatVertices[i].Y);
+  return v;
+}
+
+TEST(Flatten, NearDegenerateSegmentsGiveTheVerticesOfTheWrittenArithmetic) {
+  // Multiplying by 1e-4 instead of dividing by 10000 is one unit in the last place off, which
+  // the comparisons with 1e-20 turn into other vertex counts on segments like these.
+  const struct {
+    const char* what;
+    std::array<int64_t, 8> c;
+    size_t vertices;
+  } cases[] = {
+      {"a few units long, almost collinear", {1223471, 464016, 1223471, 464012, 1223478, 464008, 1223477, 464008}, 14},
+      {"the same mirrored through 0", {-1223471, -464016, -1223471, -464012, -1223478, -464008, -1223477, -464008}, 14},
+      {"a few units, found at random", {923388, 1091388, 923387, 1091380, 923385, 1091383, 923384, 1091383}, 11},
+      {"a few units, found at random", {1702744, 1882192, 1702740, 1882187, 1702747, 1882192, 1702738, 1882187}, 3},
+      {"a few units, found at random", {1202690, 1394345, 1202683, 1394352, 1202683, 1394345, 1202684, 1394352}, 3},
+      {"collinear handles between the ends", {0, 0, 100000, 0, 200000, 0, 300000, 0}, 2},
+      {"collinear handles beyond the ends", {0, 0, -50000, 0, 150000, 0, 100000, 0}, 64},
+      {"almost collinear handles", {0, 0, 100000, 1, 200000, -1, 300000, 0}, 2},
+      {"all four points coincide", {5, 5, 5, 5, 5, 5, 5, 5}, 2},
+      {"a closed loop", {0, 0, 10000, 10000, 20000, 0, 0, 0}, 14},
+      {"one retracted handle", {0, 0, 0, 0, 50000, 50000, 100000, 0}, 21},
+      {"four units long", {0, 0, 1, 2, 3, 1, 4, 0}, 7},
+      {"three units, handles on the end", {0, 0, 3, 0, 3, 0, 3, 0}, 12},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<int64_t, int64_t>> expected;
+    SubdivideAsWritten(expected, c.c[0], c.c[1], c.c[2], c.c[3], c.c[4], c.c[5], c.c[6], c.c[7], 0, 5, 0.001);
+    EXPECT_EQ(expected.size(), c.vertices) << c.what;
+    EXPECT_EQ(Subdivided(c.c), expected) << c.what;
+  }
+}
+
+TEST(Flatten, RandomSegmentsGiveTheVerticesOfTheWrittenArithmetic) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int64_t> anywhere(-2000000, 2000000), near(-9, 9);
+  for (int i = 0; i < 20000; ++i) {
+    std::array<int64_t, 8> c;
+    const int64_t bx = anywhere(rng), by = anywhere(rng);
+    // Half of them a few units across, half anywhere.
+    for (int k = 0; k < 8; k += 2) {
+      c[k] = i % 2 ? bx + near(rng) : anywhere(rng);
+      c[k + 1] = i % 2 ? by + near(rng) : anywhere(rng);
+    }
+    const int maxLevel = i % 7 == 0 ? 8 : 5;
+    std::vector<std::pair<int64_t, int64_t>> expected;
+    SubdivideAsWritten(expected, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], 0, maxLevel, 0.001);
+    ASSERT_EQ(Subdivided(c, maxLevel), expected) << i;
   }
 }
 
