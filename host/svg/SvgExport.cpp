@@ -493,7 +493,9 @@ class SourceWriter {
     } else if (tie->owner.lock().get() == &item && !kept_[index] && copies_[index]) {
       node = copies_[index];
       kept_[index] = true;
-      if (node.parent() != ctx.container) Place(node, ctx, true);
+      // moved into another layer or group, or before an item it was behind
+      if (node.parent() != ctx.container || (ctx.last && ctx.last.parent() == ctx.container && !Follows(node, ctx.last)))
+        Place(node, ctx, true);
     } else {
       // a copy of a loaded item: a copy of its element as it was read
       node = Place(tie->node, ctx, false);
@@ -524,6 +526,14 @@ class SourceWriter {
     }
     if (!placed) throw std::runtime_error("cannot place an element");
     return placed;
+  }
+
+  // True when node comes after last among their siblings. In a file whose order the editor kept,
+  // only the text between two elements is passed over.
+  static bool Follows(const pugi::xml_node& node, const pugi::xml_node& last) {
+    for (pugi::xml_node n = last.next_sibling(); n; n = n.next_sibling())
+      if (n == node) return true;
+    return false;
   }
 
   // Gives the ids inside a fresh copy new names, and points the references inside the copy to

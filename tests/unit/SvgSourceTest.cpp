@@ -16,7 +16,7 @@
 
 #include "Automation.h"
 #include "Document.h"
-#include "illustrator/Members.h"
+#include "base/Members.h"
 #include "Session.h"
 #include "SvgImport.h"
 
@@ -35,10 +35,10 @@ using host::Item;
 using host::ItemPtr;
 using host::svg::LoadSvg;
 using host::svg::SaveSvg;
-using illustrator::ObjectRef;
-using illustrator::Variant;
+using base::ObjectRef;
+using base::Variant;
 namespace fs = std::filesystem;
-namespace dispid = illustrator::dispid;
+namespace dispid = base::dispid;
 
 std::string FixturePath(const std::string& name) { return std::string(RALO_FIXTURES) + "/svg/" + name; }
 
@@ -405,6 +405,38 @@ TEST_F(SvgSource, DuplicatesAreCopiesOfTheElementAndDeletedItemsLoseIt) {
   EXPECT_NEAR(BoundsOf(*items[7]).left, 0, 1e-9);
   EXPECT_EQ(items[5]->name, "Pair");
   EXPECT_EQ(items[7]->name, "Pair");
+}
+
+TEST_F(SvgSource, TheElementsFollowTheOrderOfTheItems) {
+  auto doc = Load(FixturePath("keep.svg"));
+  ASSERT_TRUE(doc);
+  auto& items = doc->layers[0].items;
+  // "mover" goes to the bottom, "gradient" to the top, "words" into the group "pair".
+  auto take = [&](const std::string& name) {
+    auto it = std::find_if(items.begin(), items.end(), [&](const ItemPtr& p) { return p->name == name; });
+    ItemPtr p = *it;
+    items.erase(it);
+    return p;
+  };
+  ItemPtr mover = take("mover"), gradient = take("gradient"), words = take("words");
+  items.insert(items.begin(), mover);
+  items.push_back(gradient);
+  Item& pair = Find(*doc, "Pair");
+  words->parent = &pair;
+  pair.children.push_back(words);
+  const std::string out = Save(*doc, "order.svg");
+  pugi::xml_document written = ParseXml(out);
+  std::vector<std::string> order;
+  for (pugi::xml_node n : written.document_element().find_child_by_attribute("id", "art").children())
+    if (n.type() == pugi::node_element) order.push_back(n.attribute("id").value());
+  EXPECT_EQ(order, (std::vector<std::string>{"mover", "dashed", "marked", "clipped", "stamp", "pair", "gradient"}));
+  EXPECT_TRUE(written.select_node("//*[@id='pair']/*[@id='words']"));
+  auto back = Load(out);
+  ASSERT_TRUE(back);
+  std::vector<std::string> names;
+  for (const auto& it : back->layers[0].items) names.push_back(it->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"mover", "dashed", "marked", "clipped", "stamp", "Pair", "gradient"}));
+  ExpectBounds(BoundsOf(*Named(*back, "words")), BoundsOf(*words), "words");
 }
 
 TEST_F(SvgSource, NewItemsLandInTheirLayerWithTheirPaint) {
