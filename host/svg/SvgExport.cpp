@@ -438,7 +438,7 @@ class SourceWriter {
     unsigned flags = pugi::format_raw | pugi::format_no_declaration;
     if (src_.bom) flags |= pugi::format_write_bom;
     out_.save(out, "", flags, src_.encoding);
-    return out.str();
+    return KeepEntityReferences(out.str());
   }
 
  private:
@@ -526,6 +526,33 @@ class SourceWriter {
     }
     if (!placed) throw std::runtime_error("cannot place an element");
     return placed;
+  }
+
+  // The reader leaves a reference to an entity of the document's own DTD as text ("&ns_svg;", as
+  // many editors write the namespace), and the writer escapes its ampersand; the references are
+  // put back, or the written file would name other namespaces and say other things. (Text that
+  // spelt such a reference out with "&amp;" comes back as the reference: the reader cannot tell.)
+  std::string KeepEntityReferences(std::string bytes) const {
+    if (src_.encoding != pugi::encoding_utf8 && src_.encoding != pugi::encoding_latin1) return bytes;
+    std::vector<std::string> names;
+    for (pugi::xml_node n = src_.xml.first_child(); n; n = n.next_sibling()) {
+      if (n.type() != pugi::node_doctype) continue;
+      const std::string dtd = n.value();
+      for (size_t at = dtd.find("<!ENTITY"); at != std::string::npos; at = dtd.find("<!ENTITY", at + 8)) {
+        size_t i = at + 8;
+        while (i < dtd.size() && IsWsp(dtd[i])) ++i;
+        if (i >= dtd.size() || dtd[i] == '%') continue;  // a parameter entity is the DTD's own
+        const size_t b = i;
+        while (i < dtd.size() && !IsWsp(dtd[i]) && dtd[i] != '"' && dtd[i] != '\'') ++i;
+        if (i > b) names.push_back(dtd.substr(b, i - b));
+      }
+    }
+    for (const auto& name : names) {
+      const std::string escaped = "&amp;" + name + ";", ref = "&" + name + ";";
+      for (size_t at = bytes.find(escaped); at != std::string::npos; at = bytes.find(escaped, at + ref.size()))
+        bytes.replace(at, escaped.size(), ref);
+    }
+    return bytes;
   }
 
   // True when node comes after last among their siblings. In a file whose order the editor kept,

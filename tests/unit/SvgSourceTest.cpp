@@ -505,6 +505,110 @@ TEST_F(SvgSource, NewItemsLandInTheirLayerWithTheirPaint) {
   }
 }
 
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+TEST_F(SvgSource, EncodingsMarksAndTheFilesOwnEntitiesComeBackAsTheyWere) {
+  const std::string body = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+                           "<title>Caf\xC3\xA9</title><rect id=\"r\" width=\"5\" height=\"5\"/></svg>";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><svg xmlns=\"http://www.w3.org/2000/svg\">"
+                            "<title>x</title><rect id=\"r\" width=\"5\" height=\"5\"/></svg>"))
+    utf16 += std::string{c, '\0'};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> kept;  // byte strings the written file must hold
+  };
+  const Case cases[] = {
+      {"Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">"
+                  "<title>Caf\xE9</title><rect id=\"r\" width=\"5\" height=\"5\"/></svg>\n",
+       {"encoding=\"ISO-8859-1\"", "Caf\xE9<"}},
+      {"a UTF-8 byte order mark", "\xEF\xBB\xBF" + body, {"\xEF\xBB\xBF<svg", "Caf\xC3\xA9"}},
+      {"UTF-16", utf16, {"\xFF\xFE<\0?\0x\0m\0l\0", std::string("r\0e\0c\0t\0", 8)}},
+      {"entities of the file's own DTD",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+       "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
+       "  <!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n  <!ENTITY ns_xlink \"http://www.w3.org/1999/xlink\">\n"
+       "  <!ENTITY % local \"ignored\">\n]>\n"
+       "<svg xmlns=\"&ns_svg;\" xmlns:xlink=\"&ns_xlink;\"><title>&amp;local; &amp; &lt;</title>"
+       "<rect id=\"r\" width=\"5\" height=\"5\"/></svg>\n",
+       {"<!ENTITY ns_svg", "xmlns=\"&ns_svg;\" xmlns:xlink=\"&ns_xlink;\"", "<title>&amp;local; &amp; &lt;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string in = (dir / "in.svg").string();
+    std::ofstream(in, std::ios::binary) << c.bytes;
+    auto doc = Load(in);
+    ASSERT_TRUE(doc);
+    for (bool moved : {false, true}) {
+      if (moved) host::TranslateItem(*doc->layers[0].items[0], 1, 2);
+      const std::string out = Save(*doc, "out.svg");
+      const std::string written = Bytes(out);
+      for (const auto& piece : c.kept) EXPECT_NE(written.find(piece), std::string::npos) << piece << "\n" << written;
+      const auto cmp = CompareXml(in, out);
+      EXPECT_EQ(cmp.shape, "");
+      EXPECT_EQ(cmp.changed.size(), moved ? 1u : 0u);
+      auto back = Load(out);
+      ASSERT_TRUE(back);
+      ExpectBounds(BoundsOf(*back->layers[0].items[0]), BoundsOf(*doc->layers[0].items[0]), "r");
+    }
+  }
+}
+
+TEST_F(SvgSource, StrangeDocumentsTakeChangesWithoutHarm) {
+  std::string deep = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10' width='10pt' height='10pt'>";
+  for (int i = 0; i < 100000; ++i) deep += "<g>";
+  deep += "<path id='bottom' d='M0 0 L1 1'/>";
+  for (int i = 0; i < 100000; ++i) deep += "</g>";
+  deep += "<rect width='1' height='1'/></svg>";
+  const std::string cases[] = {
+      "<svg xmlns='http://www.w3.org/2000/svg'><svg id='inner' x='10' y='10' width='50' height='50' viewBox='0 0 10 10'>"
+      "<rect width='10' height='10'/></svg><rect width='1' height='1'/></svg>",
+      "<svg xmlns='http://www.w3.org/2000/svg'><switch><foreignObject/><rect id='chosen' width='1' height='1'/>"
+      "<rect width='2' height='2'/></switch><a href='#x'><rect width='3' height='3'/></a></svg>",
+      "<svg xmlns='http://www.w3.org/2000/svg'><use id='a' href='#b' width='1' height='1'/><use id='b' href='#a'/>"
+      "<path d='M0 0 L1 1' transform='matrix(0 0 0 0 0 0)'/><path d='M0 0 L1 1' transform='rotate('/></svg>",
+      "<s:svg xmlns:s='http://www.w3.org/2000/svg'><s:g id='g'><s:rect id='r' width='2' height='2'/></s:g>"
+      "<s:circle r='1'/></s:svg>",
+      deep,
+  };
+  for (const auto& bytes : cases) {
+    SCOPED_TRACE(bytes.substr(0, 120));
+    const std::string in = (dir / "strange.svg").string();
+    std::ofstream(in, std::ios::binary) << bytes;
+    auto doc = Load(in);
+    ASSERT_TRUE(doc);
+    auto& items = doc->layers[0].items;
+    ASSERT_GE(items.size(), 2u);
+    const size_t count = items.size();
+    std::vector<Bounds> want;
+    for (auto& it : items) {
+      Bounds b{};
+      host::ItemBounds(*it, b);
+      want.push_back(Moved(b, 1, 2));
+      host::TranslateItem(*it, 1, 2);
+    }
+    items.push_back(items[0]->Clone());
+    want.push_back(want[0]);
+    items.erase(items.begin() + 1);
+    want.erase(want.begin() + 1);
+    std::string error;
+    ASSERT_TRUE(SaveSvg(*doc, (dir / "out.svg").string(), error)) << error;
+    auto back = Load((dir / "out.svg").string());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->layers[0].items.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+      Bounds b{};
+      if (host::ItemBounds(*back->layers[0].items[i], b)) ExpectBounds(b, want[i], "item " + std::to_string(i));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Renders by the browser: what must not move is pixel for pixel where it was, what moved is
 // pixel for pixel where it went.
