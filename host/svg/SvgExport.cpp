@@ -402,9 +402,10 @@ class SourceWriter {
         c->container = layerCopies_[layer.source];
         c->content = src_.layers[layer.source].content;
       } else {
-        c->container = root_.append_child("g");
-        c->container.append_attribute("inkscape:groupmode") = "layer";
-        c->container.append_attribute((InkscapePrefix() + ":label").c_str()) = Clean(layer.name).c_str();
+        const std::string inkscape = InkscapePrefix();
+        c->container = root_.append_child(Prefixed(root_, "g").c_str());
+        c->container.append_attribute((inkscape + ":groupmode").c_str()) = "layer";
+        c->container.append_attribute((inkscape + ":label").c_str()) = Clean(layer.name).c_str();
         c->content = src_.rootContent;
       }
       Items(layer.items, c);
@@ -486,16 +487,21 @@ class SourceWriter {
     const size_t index = item.source.element;
     pugi::xml_node node;
     Clone* clone = ctx.clone;
+    // An element already written goes along when its item was moved into another layer or group,
+    // or before an item it was behind.
+    auto follow = [&](pugi::xml_node n) {
+      if (n.parent() != ctx.container || (ctx.last && ctx.last.parent() == ctx.container && !Follows(n, ctx.last)))
+        Place(n, ctx, true);
+    };
     if (clone && clone->nodes.count(tie->node.internal_object()) && !clone->used.count(tie->node.internal_object())) {
-      // a part of a copy, already in place inside it
+      // a part of a copy, already inside it
       node = clone->nodes[tie->node.internal_object()];
       clone->used.insert(tie->node.internal_object());
+      follow(node);
     } else if (tie->owner.lock().get() == &item && !kept_[index] && copies_[index]) {
       node = copies_[index];
       kept_[index] = true;
-      // moved into another layer or group, or before an item it was behind
-      if (node.parent() != ctx.container || (ctx.last && ctx.last.parent() == ctx.container && !Follows(node, ctx.last)))
-        Place(node, ctx, true);
+      follow(node);
     } else {
       // a copy of a loaded item: a copy of its element as it was read
       node = Place(tie->node, ctx, false);

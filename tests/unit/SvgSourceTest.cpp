@@ -442,14 +442,18 @@ TEST_F(SvgSource, TheElementsFollowTheOrderOfTheItems) {
 TEST_F(SvgSource, NewItemsLandInTheirLayerWithTheirPaint) {
   struct Case {
     const char* file;
-    int layer;
+    int layer;              // -1: a layer made in the editor
     const char* container;  // the id of the layer's element; empty for the root
   };
-  for (const Case& c : {Case{"keep.svg", 0, "art"}, Case{"layers.svg", 0, ""}, Case{"layers.svg", 1, "layer1"},
-                        Case{"styles.svg", 0, ""}, Case{"units-mm.svg", 0, ""}}) {
+  for (Case c : {Case{"keep.svg", 0, "art"}, Case{"layers.svg", 0, ""}, Case{"layers.svg", 1, "layer1"},
+                 Case{"styles.svg", 0, ""}, Case{"units-mm.svg", 0, ""}, Case{"units-mm.svg", -1, "added"}}) {
     SCOPED_TRACE(std::string(c.file) + " layer " + std::to_string(c.layer));
     host::Editor editor;
     editor.document = Load(FixturePath(c.file));
+    if (c.layer < 0) {
+      editor.document->layers.push_back(host::Layer{"Added", {}});
+      c.layer = static_cast<int>(editor.document->layers.size()) - 1;
+    }
     editor.document->activeLayer = c.layer;
     ObjectRef layer = ActiveDocument(editor)->Get(dispid::ActiveLayer).AsObject();
     const size_t had = editor.document->layers[c.layer].items.size();
@@ -475,8 +479,10 @@ TEST_F(SvgSource, NewItemsLandInTheirLayerWithTheirPaint) {
     const std::string out = Save(*editor.document, "new.svg");
 
     pugi::xml_document written = ParseXml(out);
-    pugi::xml_node container = *c.container ? written.document_element().find_child_by_attribute("id", c.container)
-                                            : written.document_element();
+    pugi::xml_node container = std::string(c.container) == "added"
+                                   ? written.document_element().find_child_by_attribute("inkscape:label", "Added")
+                               : *c.container ? written.document_element().find_child_by_attribute("id", c.container)
+                                              : written.document_element();
     ASSERT_TRUE(container);
     pugi::xml_node strip = container.find_child_by_attribute("inkscape:label", "strip");
     ASSERT_TRUE(strip) << "no new element in the layer's element";
