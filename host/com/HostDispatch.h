@@ -12,6 +12,10 @@
 #include <map>
 #include <string>
 
+#include <atomic>
+#include <string>
+#include <vector>
+
 #include "Document.h"
 #include "base/Automation.h"
 
@@ -25,6 +29,10 @@ struct ServerState {
   bool typeInfo = true;  // false: objects give no type information
   long objects = 0;      // live COM objects of the server
   long locks = 0;        // IClassFactory::LockServer
+  // The document before each call, while recording (RaloHost_RecordDumps).
+  std::vector<std::string> dumps;
+  // Calls that reached the model; atomic, so a driving thread may read it while the library runs.
+  std::atomic<int> callsSeen{0};
 };
 ServerState& State();
 

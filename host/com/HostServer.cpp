@@ -2,6 +2,7 @@
 // identifier, the module entry points, per-user registration, and the test interface.
 #include "platform/win32/com/ComHeaders.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Automation.h"
+#include "Dump.h"
 #include "Fixtures.h"
 #include "HostDispatch.h"
 #include "RaloHostCom.h"
@@ -256,7 +258,54 @@ void RaloHost_Reset(void) {
   s.editor.faults.total = 0;
   s.editor.faults.failAtCall = 0;
   s.editor.faults.failMembers.clear();
+  s.editor.faults.beforeCall = nullptr;
+  s.dumps.clear();
+  s.callsSeen = 0;
   hostcom::ResetNameLookups();
+}
+
+void RaloHost_SetFailAtCall(int k) {
+  auto& s = State();
+  s.editor.faults.total = 0;
+  s.editor.faults.failAtCall = k < 0 ? 0 : k;
+  s.callsSeen = 0;
+  s.dumps.clear();
+}
+
+int RaloHost_CallsMade(void) { return State().callsSeen.load(); }
+
+void RaloHost_RecordDumps(int on) {
+  try {
+    auto& s = State();
+    s.dumps.clear();
+    s.editor.faults.beforeCall = [on] {
+      auto& st = State();
+      ++st.callsSeen;
+      if (on) st.dumps.push_back(host::DumpDocument(st.editor.document.get()));
+    };
+  } catch (...) {
+  }
+}
+
+int RaloHost_Dump(int index, char* buf, int size) {
+  try {
+    auto& s = State();
+    std::string text;
+    if (index == -1)
+      text = host::DumpDocument(s.editor.document.get());
+    else if (index >= 0 && static_cast<size_t>(index) < s.dumps.size())
+      text = s.dumps[static_cast<size_t>(index)];
+    else
+      return -1;
+    if (buf && size > 0) {
+      const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+      std::memcpy(buf, text.data(), n);
+      buf[n] = '\0';
+    }
+    return static_cast<int>(text.size());
+  } catch (...) {
+    return -1;
+  }
 }
 
 int RaloHost_LiveObjects(void) { return static_cast<int>(State().objects); }

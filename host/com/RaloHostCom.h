@@ -34,6 +34,17 @@ typedef void (*RaloHostSetTypeInfoFn)(int enabled);
 typedef void (*RaloHostResetFn)(void);
 // RaloHost_LiveObjects: the server's COM objects alive now (dispatch objects, type information).
 typedef int (*RaloHostLiveObjectsFn)(void);
+// RaloHost_SetFailAtCall: the k-th call that reaches the model from now on fails (1-based); 0
+// never. The count starts again at 0.
+typedef void (*RaloHostSetFailAtCallFn)(int k);
+// RaloHost_CallsMade: the calls that reached the model since the last reset or SetFailAtCall;
+// safe to read from another thread.
+typedef int (*RaloHostCallsMadeFn)(void);
+// RaloHost_RecordDumps: 1 keeps the document's canonical dump before each call (host/model/Dump.h).
+typedef void (*RaloHostRecordDumpsFn)(int on);
+// RaloHost_Dump: writes dump `index` (-1: the document now) into buf, NUL-terminated and cut at
+// size; returns its whole length, or -1 for an index not recorded.
+typedef int (*RaloHostDumpFn)(int index, char* buf, int size);
 // DllRegisterServer, DllUnregisterServer.
 typedef long(__stdcall* RaloHostRegisterFn)(void);
 }

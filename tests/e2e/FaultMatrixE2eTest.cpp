@@ -1,0 +1,296 @@
+// The fault matrix at the real boundary: the built library drives the simulated editor's COM
+// server under Wine, with the first, a middle and the last automation call of each tool failing.
+// A second thread acts as the user: it clicks the scenario's buttons by caption, stops following
+// the scenario once the failure happened, and closes every window that is left. Each run must
+// return, leave no window shown, and leave the document as it was before the failing call.
+#include "platform/win32/WinApi.h"
+
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "RaloHostCom.h"
+#include "WindowProbe.h"
+#include "entry/ToolRegistry.h"
+
+namespace {
+
+using StarterFn = void (*)(int32_t);
+
+std::wstring NextToTheProgram(const wchar_t* file) {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p = path;
+  return p.substr(0, p.find_last_of(L"\\/") + 1) + file;
+}
+
+struct Modules {
+  RaloHostLoadFixtureFn LoadFixture = nullptr;
+  RaloHostResetFn Reset = nullptr;
+  RaloHostSetFailAtCallFn SetFailAtCall = nullptr;
+  RaloHostCallsMadeFn CallsMade = nullptr;
+  RaloHostRecordDumpsFn RecordDumps = nullptr;
+  RaloHostDumpFn Dump = nullptr;
+  RaloHostRegisterFn Unregister = nullptr;
+  StarterFn Start = nullptr;
+};
+Modules& Loaded() {
+  static Modules m;
+  return m;
+}
+
+class FaultEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    Modules& m = Loaded();
+    HMODULE host = LoadLibraryW(NextToTheProgram(L"RaloHostCom.dll").c_str());
+    ASSERT_TRUE(host) << "cannot load RaloHostCom.dll: " << GetLastError();
+    auto find = [&](auto& fn, HMODULE from, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(reinterpret_cast<void*>(GetProcAddress(from, name)));
+      EXPECT_TRUE(fn) << "no export " << name;
+    };
+    RaloHostRegisterFn reg = nullptr;
+    find(reg, host, "DllRegisterServer");
+    find(m.Unregister, host, "DllUnregisterServer");
+    find(m.LoadFixture, host, "RaloHost_LoadFixture");
+    find(m.Reset, host, "RaloHost_Reset");
+    find(m.SetFailAtCall, host, "RaloHost_SetFailAtCall");
+    find(m.CallsMade, host, "RaloHost_CallsMade");
+    find(m.RecordDumps, host, "RaloHost_RecordDumps");
+    find(m.Dump, host, "RaloHost_Dump");
+    ASSERT_TRUE(reg && reg() == S_OK) << "DllRegisterServer";
+    HMODULE starter = LoadLibraryW(NextToTheProgram(L"RaloZEDU2018_Starter.dll").c_str());
+    ASSERT_TRUE(starter) << "cannot load the library: " << GetLastError();
+    find(m.Start, starter, "Ralo_Starter");
+  }
+  void TearDown() override {
+    Modules& m = Loaded();
+    if (m.LoadFixture) m.LoadFixture("none");
+    if (m.Unregister) {
+      EXPECT_EQ(m.Unregister(), S_OK);
+    }
+  }
+};
+
+// What the user does with each tool under Wine: the document and the buttons clicked in order.
+struct WineScenario {
+  const char* fixture;
+  std::vector<std::wstring> clicks;
+};
+
+const std::map<int32_t, WineScenario>& Scenarios() {
+  static const std::map<int32_t, WineScenario> table = {
+      {2, {"MixedSelection", {L"Update", L"OK"}}},
+      {3, {"MixedSelection", {L"OK"}}},
+      {4, {"MixedSelection", {L"OK"}}},
+      {25, {"SquareWithHole", {L"OK"}}},
+      {26, {"SquareWithHole", {L"OK"}}},
+      {27, {"MixedSelection", {L"OK"}}},
+      {38, {"MixedSelection", {L"OK"}}},
+      {39, {"MixedSelection", {}}},
+      {41, {"MixedSelection", {}}},
+      {47, {"MixedSelection", {}}},
+      {50, {"empty", {}}},
+      {51, {"empty", {}}},
+      {52, {"empty", {}}},
+      {53, {"empty", {}}},
+  };
+  return table;
+}
+
+std::string Dump(int index) {
+  const int n = Loaded().Dump(index, nullptr, 0);
+  if (n < 0) return "<no dump " + std::to_string(index) + ">";
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  Loaded().Dump(index, s.data(), n + 1);
+  s.resize(static_cast<size_t>(n));
+  return s;
+}
+
+// Removes a folder and everything in it.
+void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + L"\\" + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        DeleteFileW(path.c_str());
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
+const wchar_t* const kCrashLog = L"c:\\Ralo\\log.txt";
+
+std::string ReadAll(const wchar_t* file) {
+  HANDLE f = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return {};
+  std::string out(65536, '\0');
+  DWORD got = 0;
+  ReadFile(f, out.data(), static_cast<DWORD>(out.size()), &got, nullptr);
+  CloseHandle(f);
+  out.resize(got);
+  return out;
+}
+
+bool IsProgressWindow(HWND h) {
+  const std::wstring cls = probe::ClassOf(h);
+  return cls == L"TCollectorFm" || cls == L"TCostProgressFm" || cls == L"TReplaceProgressFm";
+}
+
+// The window the user can act on: shown, enabled (a modal window disables the others), and not
+// a progress window, which closes itself.
+HWND ActiveWindow(DWORD thread) {
+  for (HWND h : probe::VisibleWindows(thread))
+    if (IsWindowEnabled(h) && !IsProgressWindow(h)) return h;
+  return nullptr;
+}
+
+// A thread message that tells the driver the test's thread is back in its own loop.
+const UINT kSync = WM_APP + 78;
+
+struct Outcome {
+  bool returned = false;
+  std::vector<std::string> problems;
+  int calls = 0;
+};
+
+// One call of the export with call `failAt` failing (0: none), driven as described above.
+Outcome RunTool(int32_t id, const WineScenario& sc, int failAt, bool record) {
+  Modules& m = Loaded();
+  RemoveTree(L"c:\\Ralo\\ini\\AI");
+  DeleteFileW(kCrashLog);
+  m.Reset();
+  m.LoadFixture(sc.fixture);
+  m.SetFailAtCall(failAt);
+  m.RecordDumps(record ? 1 : 0);
+
+  Outcome out;
+  const DWORD self = GetCurrentThreadId();
+  std::atomic<bool> returned{false}, done{false};
+  std::atomic<int> syncAsked{0}, syncSeen{0};
+  std::thread user([&] {
+    std::deque<std::wstring> clicks(sc.clicks.begin(), sc.clicks.end());
+    auto failed = [&] { return failAt > 0 && m.CallsMade() >= failAt; };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+      HWND w = ActiveWindow(self);
+      if (!w) {
+        if (returned && probe::VisibleWindows(self).empty()) break;
+        Sleep(20);
+        continue;
+      }
+      HWND button = nullptr;
+      if (!clicks.empty() && !failed()) button = probe::ChildWithText(w, L"Button", clicks.front());
+      if (button) {
+        clicks.pop_front();
+        probe::PostClick(button);
+      } else {
+        PostMessageW(w, WM_CLOSE, 0, 0);
+      }
+      // The click or the close has been handled: after the export returned, once the test's
+      // thread has come back to its own loop; while a modal window runs, once that window went
+      // or another came up over it.
+      if (returned) {
+        const int want = ++syncAsked;
+        const auto wait = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (syncSeen < want && std::chrono::steady_clock::now() < wait) {
+          PostThreadMessageW(self, kSync, static_cast<WPARAM>(want), 0);
+          Sleep(30);
+        }
+      } else {
+        const auto wait = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < wait && ActiveWindow(self) == w && IsWindowVisible(w)) Sleep(10);
+      }
+    }
+    done = true;
+    PostThreadMessageW(self, WM_NULL, 0, 0);
+  });
+  m.Start(id);
+  returned = true;
+  out.returned = true;
+  MSG msg;
+  while (!done) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (!msg.hwnd && msg.message == kSync) {
+        syncSeen = std::max(syncSeen.load(), static_cast<int>(msg.wParam));
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  user.join();
+  for (HWND h : probe::VisibleWindows(self)) {
+    out.problems.push_back("a window was left shown");
+    PostMessageW(h, WM_CLOSE, 0, 0);
+  }
+  // A failure caught by a window procedure or the export is written to the crash log.
+  const std::string log = ReadAll(kCrashLog);
+  if (!log.empty()) out.problems.push_back("crash log: " + log);
+  out.calls = m.CallsMade();
+  return out;
+}
+
+TEST(FaultMatrixE2e, TheFirstAMiddleAndTheLastCallOfEveryToolFailThroughCom) {
+  ASSERT_TRUE(Loaded().Start) << "the library or the COM server did not load";
+  CreateDirectoryW(L"c:\\Ralo", nullptr);
+  std::printf("%-6s %6s  %s\n", "tool", "N", "failing calls survived");
+  for (const entry::ToolEntry& tool : entry::Tools()) {
+    auto it = Scenarios().find(tool.FunctionId);
+    if (it == Scenarios().end()) {
+      ADD_FAILURE() << "tool " << tool.FunctionId << " has no scenario under Wine";
+      continue;
+    }
+    SCOPED_TRACE("tool " + std::to_string(tool.FunctionId));
+    const Outcome clean = RunTool(tool.FunctionId, it->second, 0, true);
+    for (const auto& p : clean.problems) ADD_FAILURE() << "clean run: " << p;
+    const int n = clean.calls;
+    std::vector<int> ks;
+    for (int k : {1, (n + 1) / 2, n})
+      if (k >= 1 && k <= n && (ks.empty() || ks.back() != k)) ks.push_back(k);
+    std::map<int, std::string> before;
+    for (int k : ks) before[k] = Dump(k - 1);
+    std::string survived;
+    for (int k : ks) {
+      const Outcome run = RunTool(tool.FunctionId, it->second, k, false);
+      std::vector<std::string> problems = run.problems;
+      if (run.calls < k) problems.push_back("the failing call was never made");
+      const std::string now = Dump(-1);
+      if (now != before[k]) problems.push_back("the document differs from the one before the failing call:\n" + now);
+      for (const auto& p : problems) ADD_FAILURE() << "call " << k << " of " << n << " failing: " << p;
+      if (problems.empty()) survived += " " + std::to_string(k);
+    }
+    std::printf("%-6d %6d %s\n", tool.FunctionId, n, survived.c_str());
+  }
+  std::fflush(stdout);
+  RemoveTree(L"c:\\Ralo\\ini\\AI");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new FaultEnvironment);
+  return RUN_ALL_TESTS();
+}
