@@ -1,0 +1,80 @@
+#include <memory>
+
+#include "FuzzSupport.h"
+#include "Targets.h"
+#include "platform/headless/User.h"
+#include "ui/RaloNumericEdit.h"
+#include "ui/vcl/EventLoop.h"
+#include "ui/vcl/Form.h"
+
+namespace fuzz {
+
+int NumericEdit(const uint8_t* data, size_t size) {
+  auto& p = Platform();
+  p.Separator = (size && data[0] & 1) ? ',' : '.';
+  Bytes in(data, size);
+  in.Byte();
+  auto form = std::make_unique<vcl::Form>(nullptr, "TFuzzFm");
+  auto* edit = new ui::TRaloNumericEdit(form.get());
+  edit->Name = "RaloNumericEdit1";
+  edit->SetParent(form.get());
+  auto* other = new vcl::Edit(form.get());
+  other->Name = "Edit1";
+  other->SetParent(form.get());
+  form->Show();
+
+  edit->SetValueType(in.Byte() & 1 ? ui::vtFloat : ui::vtInteger);
+  edit->SetDecimal(in.Byte());
+  edit->SetMinValue(in.Number());
+  edit->SetMaxValue(in.Number());
+  edit->SetMinKoef(in.Number());
+  edit->SetMaxKoef(in.Number());
+  edit->SetEnableConvert(in.Byte() & 1);
+  edit->SetConvertTo(static_cast<ui::TRaloConvertType>(in.Byte() % 8));
+  edit->SetValue(in.Number());
+
+  static const char16_t keys[] = {u'0', u'1', u'5', u'9', u'.', u',', u'-', u'+', u'e', u'a', u' ', 8, 13, 27, 3, 22, 24, 0x00E9, 0x4E2D};
+  for (int op = 0; op < 2000 && !in.Empty(); ++op) {
+    switch (in.Byte() % 9) {
+      case 0:
+      case 1:
+        headless::PressKey(*edit, keys[in.Byte() % (sizeof keys / sizeof keys[0])]);
+        break;
+      case 2: {
+        const int start = in.Byte(), len = in.Byte();
+        edit->SetSelection(start, len);
+        break;
+      }
+      case 3: {
+        // A paste inserts at the selection without passing the key filter.
+        std::string text = edit->Text();
+        const size_t start = std::min(text.size(), static_cast<size_t>(std::max(0, edit->SelStart())));
+        const size_t len = std::min(text.size() - start, static_cast<size_t>(std::max(0, edit->SelLength())));
+        text.replace(start, len, in.Text(40));
+        edit->UserTextChanged(text);
+        break;
+      }
+      case 4:
+        edit->SetFocus();
+        headless::MoveFocusAway(*edit);
+        break;
+      case 5:
+        edit->SetValue(in.Number());
+        break;
+      case 6:
+        edit->SetConvertTo(static_cast<ui::TRaloConvertType>(in.Byte() % 8));
+        break;
+      case 7:
+        edit->SetDecimal(in.Byte());
+        break;
+      case 8:
+        edit->SetKoef(in.Number());
+        break;
+    }
+  }
+  form.reset();
+  vcl::EventLoop::Instance().Reset();
+  return 0;
+}
+
+}  // namespace fuzz
