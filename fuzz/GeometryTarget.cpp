@@ -16,6 +16,10 @@ namespace fuzz {
 
 namespace {
 
+// The most sub-paths one compound path gets. The simulated editor's item access is linear in the
+// children until the constant-time access lands; 100,000 sub-paths then.
+constexpr size_t kManySubPaths = 2000;
+
 host::PathPoint Point(Bytes& in, const host::PathPoint* previous) {
   const uint8_t mode = in.Byte() % 4;
   if (mode == 0 && previous) return *previous;  // coincident with the one before
@@ -42,13 +46,13 @@ host::ItemPtr Item(Bytes& in, int depth) {
     case 1:
       return Path(in);
     case 2: {
-      // A compound path; now and then with very many sub-paths (up to 100,000).
+      // A compound path; now and then with very many sub-paths.
       std::vector<host::ItemPtr> parts;
       const int n = in.Byte() % 6;
       for (int i = 0; i < n; ++i) parts.push_back(Path(in));
       const uint8_t many = in.Byte();
       if (many >= 250 && !parts.empty()) {
-        const size_t copies = many == 255 ? 100000 : 1000u * (many - 249u);
+        const size_t copies = many == 255 ? kManySubPaths : kManySubPaths / 10 * (many - 249u);
         for (size_t i = parts.size(); i < copies; ++i) parts.push_back(parts[i % n]->Clone());
       }
       return host::Item::Container(host::kCompoundPath, std::move(parts));

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -122,6 +123,12 @@ std::string Dump(int index) {
 
 // Removes a folder and everything in it.
 void RemoveTree(const std::wstring& dir) {
+  const DWORD attributes = GetFileAttributesW(dir.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetFileAttributesW(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(dir.c_str());
+    return;
+  }
   WIN32_FIND_DATAW fd;
   HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
@@ -129,10 +136,12 @@ void RemoveTree(const std::wstring& dir) {
       const std::wstring name = fd.cFileName;
       if (name == L"." || name == L"..") continue;
       const std::wstring path = dir + L"\\" + name;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(path);
-      else
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(path.c_str());
+      }
     } while (FindNextFileW(h, &fd));
     FindClose(h);
   }
@@ -170,14 +179,17 @@ const UINT kSync = WM_APP + 78;
 
 struct Outcome {
   bool returned = false;
+  std::vector<std::wstring> seen;  // the classes of the windows the user acted on
   std::vector<std::string> problems;
   int calls = 0;
 };
 
 // One call of the export with call `failAt` failing (0: none), driven as described above.
-Outcome RunTool(int32_t id, const WineScenario& sc, int failAt, bool record) {
+Outcome RunTool(int32_t id, const WineScenario& sc, int failAt, bool record,
+                const std::function<void()>& prepare = {}) {
   Modules& m = Loaded();
   RemoveTree(L"c:\\Ralo\\ini\\AI");
+  if (prepare) prepare();
   DeleteFileW(kCrashLog);
   m.Reset();
   m.LoadFixture(sc.fixture);
@@ -199,6 +211,8 @@ Outcome RunTool(int32_t id, const WineScenario& sc, int failAt, bool record) {
         Sleep(20);
         continue;
       }
+      if (std::find(out.seen.begin(), out.seen.end(), probe::ClassOf(w)) == out.seen.end())
+        out.seen.push_back(probe::ClassOf(w));
       HWND button = nullptr;
       if (!clicks.empty() && !failed()) button = probe::ChildWithText(w, L"Button", clicks.front());
       if (button) {
@@ -284,6 +298,77 @@ TEST(FaultMatrixE2e, TheFirstAMiddleAndTheLastCallOfEveryToolFailThroughCom) {
     std::printf("%-6d %6d %s\n", tool.FunctionId, n, survived.c_str());
   }
   std::fflush(stdout);
+  RemoveTree(L"c:\\Ralo\\ini\\AI");
+}
+
+
+// The settings file of a tool locked by another handle (a sharing violation), read-only, a
+// folder, or its folder not creatable: the tool opens with the design values, saves nothing it
+// cannot, and the file is as it was.
+TEST(HostileSettingsE2e, ASettingsFileThatCannotBeUsedLeavesTheToolWorkingAndTheFileAsItWas) {
+  ASSERT_TRUE(Loaded().Start) << "the library or the COM server did not load";
+  const wchar_t* const dir = L"c:\\Ralo\\ini\\AI\\Length";
+  const wchar_t* const file = L"c:\\Ralo\\ini\\AI\\Length\\Config.ini";
+  const std::string old = "[eLength]\r\nelUnits=2\r\nelCost=7\r\n";
+  auto writeOld = [&] {
+    CreateDirectoryW(L"c:\\Ralo\\ini", nullptr);
+    CreateDirectoryW(L"c:\\Ralo\\ini\\AI", nullptr);
+    CreateDirectoryW(dir, nullptr);
+    HANDLE f = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, old.data(), static_cast<DWORD>(old.size()), &written, nullptr);
+    CloseHandle(f);
+  };
+  HANDLE lock = INVALID_HANDLE_VALUE;
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"locked by another handle",
+       [&] {
+         writeOld();
+         lock = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+       },
+       [&] {
+         CloseHandle(lock);
+         EXPECT_EQ(ReadAll(file), old);
+       }},
+      {"read-only",
+       [&] {
+         writeOld();
+         SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY);
+       },
+       [&] {
+         EXPECT_TRUE(GetFileAttributesW(file) & FILE_ATTRIBUTE_READONLY);
+         EXPECT_EQ(ReadAll(file), old);
+       }},
+      {"a folder",
+       [&] {
+         CreateDirectoryW(L"c:\\Ralo\\ini\\AI", nullptr);
+         CreateDirectoryW(dir, nullptr);
+         CreateDirectoryW(file, nullptr);
+       },
+       [&] { EXPECT_TRUE(GetFileAttributesW(file) & FILE_ATTRIBUTE_DIRECTORY); }},
+      {"its folder not creatable",
+       [&] {
+         CreateDirectoryW(L"c:\\Ralo\\ini", nullptr);
+         HANDLE f = CreateFileW(L"c:\\Ralo\\ini\\AI", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+         CloseHandle(f);
+       },
+       [&] { EXPECT_FALSE(GetFileAttributesW(L"c:\\Ralo\\ini\\AI") & FILE_ATTRIBUTE_DIRECTORY); }},
+  };
+  std::printf("%-28s %s\n", "settings file", "outcome");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = RunTool(2, {"MixedSelection", {L"OK"}}, 0, false, c.prepare);
+    for (const auto& p : run.problems) ADD_FAILURE() << p;
+    EXPECT_NE(std::find(run.seen.begin(), run.seen.end(), L"TeLengthFm"), run.seen.end()) << "the Length window";
+    c.check();
+    std::printf("%-28s %s\n", c.what, run.problems.empty() ? "window shown, OK pressed, file as it was" : "FAILED");
+  }
   RemoveTree(L"c:\\Ralo\\ini\\AI");
 }
 
