@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/headless/HeadlessPlatform.h"
+#include "peers/headless/HeadlessPlatform.h"
 
 namespace fuzz {
 

@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 #include "Targets.h"
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 #include "ui/RaloNumericEdit.h"
 #include "ui/vcl/EventLoop.h"
 #include "ui/vcl/Form.h"
