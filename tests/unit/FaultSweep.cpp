@@ -102,15 +102,19 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps) {
       r.problems.push_back("exception out of " + what);
     }
   };
+  // The user selects top-level items of the first layer, in the order given.
+  auto select = [&](const std::vector<size_t>& items) {
+    auto& d = *editor.document;
+    d.selection.clear();
+    for (size_t i : items)
+      if (i < d.layers[0].items.size()) d.selection.push_back(d.layers[0].items[i]);
+  };
   // Applies the steps that the window can take, in order; none once the failure happened.
   auto act = [&](vcl::Form& f) {
     while (!steps.empty() && !failed()) {
       Step& s = steps.front();
       if (s.kind == Step::Kind::Select) {
-        auto& d = *editor.document;
-        d.selection.clear();
-        for (size_t i : s.items)
-          if (i < d.layers[0].items.size()) d.selection.push_back(d.layers[0].items[i]);
+        select(s.items);
         steps.pop_front();
         continue;
       }
@@ -153,6 +157,11 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps) {
     return true;
   };
 
+  // The selection the scenario starts from is made before the tool starts.
+  while (!steps.empty() && steps.front().kind == Step::Kind::Select) {
+    select(steps.front().items);
+    steps.pop_front();
+  }
   auto& loop = vcl::EventLoop::Instance();
   bool returned = false;
   try {
