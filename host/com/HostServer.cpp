@@ -23,9 +23,12 @@ using hostcom::State;
 
 HINSTANCE module = nullptr;
 
-// The one class object; it lives with the module, so its reference count is not kept.
+// The class objects of the editor's application and of its RGB colour class; they live with the
+// module, so their reference counts are not kept.
 class ClassFactory final : public IClassFactory {
  public:
+  using Make = illustrator::ObjectRef (*)(host::Editor&);
+  explicit ClassFactory(Make make) : make_(make) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
@@ -43,10 +46,10 @@ class ClassFactory final : public IClassFactory {
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
     try {
-      IDispatch* app = hostcom::NewHostDispatch(host::MakeApplication(State().editor));
-      if (!app) return E_OUTOFMEMORY;
-      const HRESULT hr = app->QueryInterface(riid, ppv);
-      app->Release();
+      IDispatch* object = hostcom::NewHostDispatch(make_(State().editor));
+      if (!object) return E_OUTOFMEMORY;
+      const HRESULT hr = object->QueryInterface(riid, ppv);
+      object->Release();
       return hr;
     } catch (...) {
       return E_OUTOFMEMORY;
@@ -56,15 +59,27 @@ class ClassFactory final : public IClassFactory {
     State().locks += lock ? 1 : -1;
     return S_OK;
   }
+
+ private:
+  Make make_;
 };
 
-ClassFactory factory;
+ClassFactory applicationFactory(host::MakeApplication);
+ClassFactory colorFactory(host::MakeRGBColor);
 
-const wchar_t* const kDescription = L"Ralo simulated editor";
+struct ServedClass {
+  const CLSID& id;
+  ClassFactory& factory;
+  const wchar_t* description;
+};
+const ServedClass kClasses[] = {
+    {win32::kEditorClassId, applicationFactory, L"Ralo simulated editor"},
+    {win32::kRGBColorClassId, colorFactory, L"Ralo simulated editor RGB colour"},
+};
 
-std::wstring ClassKey() {
+std::wstring ClassKey(const CLSID& id) {
   wchar_t guid[64] = {};
-  StringFromGUID2(win32::kEditorClassId, guid, 64);
+  StringFromGUID2(id, guid, 64);
   return std::wstring(L"Software\\Classes\\CLSID\\") + guid;
 }
 
@@ -86,10 +101,10 @@ std::vector<HKEY> Roots() {
   return roots;
 }
 
-HRESULT RegisterUnder(HKEY root, const std::wstring& path) {
+HRESULT RegisterUnder(HKEY root, const ServedClass& c, const std::wstring& path) {
   HKEY classKey = nullptr, serverKey = nullptr;
-  LSTATUS s = RegCreateKeyExW(root, ClassKey().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &classKey, nullptr);
-  if (s == ERROR_SUCCESS) s = SetString(classKey, nullptr, kDescription);
+  LSTATUS s = RegCreateKeyExW(root, ClassKey(c.id).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &classKey, nullptr);
+  if (s == ERROR_SUCCESS) s = SetString(classKey, nullptr, c.description);
   if (s == ERROR_SUCCESS)
     s = RegCreateKeyExW(classKey, L"InprocServer32", 0, nullptr, 0, KEY_WRITE, nullptr, &serverKey, nullptr);
   if (s == ERROR_SUCCESS) s = SetString(serverKey, nullptr, path);
@@ -101,18 +116,18 @@ HRESULT RegisterUnder(HKEY root, const std::wstring& path) {
 
 // Removes the class key under a root only when it is this server's registration (its
 // description), never the editor's own.
-HRESULT UnregisterUnder(HKEY root) {
+HRESULT UnregisterUnder(HKEY root, const ServedClass& c) {
   wchar_t value[128] = {};
   DWORD size = sizeof value - sizeof(wchar_t);
-  const LSTATUS q = RegGetValueW(root, ClassKey().c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size);
+  const LSTATUS q = RegGetValueW(root, ClassKey(c.id).c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size);
   if (q == ERROR_FILE_NOT_FOUND) return S_OK;
-  if (q != ERROR_SUCCESS || std::wstring(value) != kDescription) return S_OK;
-  const LSTATUS s = RegDeleteTreeW(root, ClassKey().c_str());
+  if (q != ERROR_SUCCESS || std::wstring(value) != c.description) return S_OK;
+  const LSTATUS s = RegDeleteTreeW(root, ClassKey(c.id).c_str());
   return s == ERROR_SUCCESS || s == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(s);
 }
 
 // Writes HKCU\Software\Classes\CLSID\{class}\InprocServer32 for this module (ThreadingModel
-// Apartment), and the same under HKLM when running on Wine.
+// Apartment) for each class it serves, and the same under HKLM when running on Wine.
 HRESULT Register() {
   std::vector<wchar_t> path(MAX_PATH);
   for (;;) {
@@ -122,19 +137,21 @@ HRESULT Register() {
     if (path.size() > 32768) return E_FAIL;
     path.resize(path.size() * 2);
   }
-  for (HKEY root : Roots()) {
-    const HRESULT hr = RegisterUnder(root, path.data());
-    if (FAILED(hr)) return hr;
-  }
+  for (HKEY root : Roots())
+    for (const ServedClass& c : kClasses) {
+      const HRESULT hr = RegisterUnder(root, c, path.data());
+      if (FAILED(hr)) return hr;
+    }
   return S_OK;
 }
 
 HRESULT Unregister() {
   HRESULT result = S_OK;
-  for (HKEY root : Roots()) {
-    const HRESULT hr = UnregisterUnder(root);
-    if (FAILED(hr)) result = hr;
-  }
+  for (HKEY root : Roots())
+    for (const ServedClass& c : kClasses) {
+      const HRESULT hr = UnregisterUnder(root, c);
+      if (FAILED(hr)) result = hr;
+    }
   return result;
 }
 
@@ -173,8 +190,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
-  if (!IsEqualCLSID(clsid, win32::kEditorClassId)) return CLASS_E_CLASSNOTAVAILABLE;
-  return factory.QueryInterface(riid, ppv);
+  for (const ServedClass& c : kClasses)
+    if (IsEqualCLSID(clsid, c.id)) return c.factory.QueryInterface(riid, ppv);
+  return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 STDAPI DllCanUnloadNow() { return State().objects == 0 && State().locks == 0 ? S_OK : S_FALSE; }

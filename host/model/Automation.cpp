@@ -1,6 +1,8 @@
 #include "Automation.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <functional>
 
 #include "base/Members.h"
@@ -15,6 +17,16 @@ using base::Variant;
 namespace id = base::dispid;
 
 namespace {
+
+// Names compared as automation compares them, without regard to case.
+bool Is(const std::string& name, const char* member) {
+  const size_t n = std::strlen(member);
+  if (name.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(member[i])))
+      return false;
+  return true;
+}
 
 const Variant& Arg(const std::vector<Variant>& args, size_t i, const std::string& label) {
   if (i >= args.size()) throw AutomationError(label, "argument missing");
@@ -177,9 +189,12 @@ Variant ItemsCollection(Editor& e, std::vector<ItemPtr>* list, Item* parent, int
         if (add) {
           item = onlyType == kCompoundPath ? Item::Container(kCompoundPath, {}) : Item::Path({}, false);
         } else {
-          const double top = Arg(args, 0, label).AsDouble(), left = Arg(args, 1, label).AsDouble();
-          const double w = Arg(args, 2, label).AsDouble(), h = Arg(args, 3, label).AsDouble();
+          double top = Arg(args, 0, label).AsDouble(), left = Arg(args, 1, label).AsDouble();
+          double w = Arg(args, 2, label).AsDouble(), h = Arg(args, 3, label).AsDouble();
           const bool reversed = args.size() > 4 && args[4].AsBool();
+          // A negative width or height is kept as the rectangle it spans.
+          if (w < 0) left += w, w = -w;
+          if (h < 0) top -= h, h = -h;
           std::vector<PathPoint> pts;
           if (rect) {
             pts = {PathPoint::Corner(left, top), PathPoint::Corner(left + w, top), PathPoint::Corner(left + w, top - h),
@@ -194,6 +209,11 @@ Variant ItemsCollection(Editor& e, std::vector<ItemPtr>* list, Item* parent, int
           if (reversed) std::reverse(pts.begin(), pts.end());
           item = Item::Path(pts, true);
         }
+        // A member of a compound path shares its paint; anything else starts with the defaults.
+        if (parent && parent->type == kCompoundPath)
+          SetPaint(*item, PaintOf(*parent));
+        else if (e.document)
+          SetPaint(*item, e.document->newPathPaint);
         item->parent = parent;
         list->push_back(item);
         out = MakeItem(e, item);
@@ -245,28 +265,36 @@ class ItemObject : public Object {
     if (it.type == kGroup && n == "PageItems" && !put) return ItemsCollection(editor_, &it.children, &it, 0, false);
     if (it.type == kCompoundPath && n == "PathItems" && !put)
       return ItemsCollection(editor_, &it.children, &it, kPath, true);
-    if (n == "Filled" || n == "Stroked") {
-      bool& flag = n == "Filled" ? it.filled : it.stroked;
-      if (put) return flag = Arg(args, 0, label).AsBool(), Variant();
-      return flag;
+    // Automation names are not case-sensitive; the paint members are also written "filled".
+    // Paint written to a member of a compound path paints the whole compound path.
+    if (Is(n, "Filled") || Is(n, "Stroked")) {
+      bool& flag = Is(n, "Filled") ? it.filled : it.stroked;
+      if (!put) return flag;
+      flag = Arg(args, 0, label).AsBool();
+      SharePaint(it);
+      return {};
     }
-    if (n == "FillColor" || n == "StrokeColor") {
-      Color& c = n == "FillColor" ? it.fill : it.stroke;
+    if (Is(n, "FillColor") || Is(n, "StrokeColor")) {
+      const bool fill = Is(n, "FillColor");
+      Color& c = fill ? it.fill : it.stroke;
       if (put) {
         auto obj = std::dynamic_pointer_cast<ColorObject>(Arg(args, 0, label).AsObject());
         if (!obj) throw AutomationError(label, "not a colour");
         c = obj->Value();
+        SharePaint(it);
         return {};
       }
       ItemPtr keep = item_;
-      bool fill = n == "FillColor";
       return Variant(ObjectRef(std::make_shared<ColorObject>(editor_, c, [keep, fill](const Color& v) {
         (fill ? keep->fill : keep->stroke) = v;
+        SharePaint(*keep);
       })));
     }
-    if (n == "StrokeWidth") {
-      if (put) return it.strokeWidth = Arg(args, 0, label).AsDouble(), Variant();
-      return it.strokeWidth;
+    if (Is(n, "StrokeWidth")) {
+      if (!put) return it.strokeWidth;
+      it.strokeWidth = Arg(args, 0, label).AsDouble();
+      SharePaint(it);
+      return {};
     }
     if (it.type == kPath) {
       if (n == "Length" && !put) return PathLength(it);
@@ -397,6 +425,15 @@ class ApplicationObject : public Object {
 }  // namespace
 
 ObjectRef MakeApplication(Editor& editor) { return std::make_shared<ApplicationObject>(editor); }
+
+ObjectRef MakeRGBColor(Editor& editor) {
+  return std::make_shared<ColorObject>(editor, Color::Rgb(0, 0, 0), nullptr);
+}
+
+ObjectRef EditorFactory::CreateRGBColor() {
+  if (FailCreation) return nullptr;
+  return MakeRGBColor(editor_);
+}
 
 ObjectRef EditorFactory::CreateApplication() {
   ++Creations;

@@ -221,6 +221,30 @@ void ScaleItem(Item& item, double sx, double sy, double ox, double oy) {
   });
 }
 
+void SetPaint(Item& item, const Paint& paint) {
+  item.filled = paint.filled;
+  item.fill = paint.fill;
+  item.stroked = paint.stroked;
+  item.stroke = paint.stroke;
+  item.strokeWidth = paint.strokeWidth;
+}
+
+Paint PaintOf(const Item& item) { return {item.filled, item.fill, item.stroked, item.stroke, item.strokeWidth}; }
+
+void SharePaint(Item& from) {
+  Item* owner = &from;
+  while (owner->parent && owner->parent->type == kCompoundPath) owner = owner->parent;
+  if (owner == &from && from.type != kCompoundPath) return;
+  const Paint paint = PaintOf(from);
+  std::vector<Item*> todo = {owner};
+  while (!todo.empty()) {
+    Item* it = todo.back();
+    todo.pop_back();
+    SetPaint(*it, paint);
+    for (auto& ch : it->children) todo.push_back(ch.get());
+  }
+}
+
 double PathLength(const Item& path) {
   double total = 0;
   ForEachSegment(path, [&](const Cubic& c) { total += AdaptiveLength(c, 0, 1, Gauss(c, 0, 1), 0); });

@@ -22,6 +22,15 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
+// The paint of a path or compound path.
+struct Paint {
+  bool filled = true;
+  Color fill = Color::Rgb(255, 255, 255);
+  bool stroked = true;
+  Color stroke = Color::Rgb(0, 0, 0);
+  double strokeWidth = 1;
+};
+
 struct PathPoint {
   double ax = 0, ay = 0;  // anchor
   double lx = 0, ly = 0;  // left direction
@@ -104,6 +113,12 @@ bool ItemBounds(const Item& item, Bounds& out);
 void TranslateItem(Item& item, double dx, double dy);
 // Scales an item about (ox, oy).
 void ScaleItem(Item& item, double sx, double sy, double ox, double oy);
+// A compound path has one paint: the paint of `from` is given to the outermost compound path
+// that holds it and to every path inside that one. An item outside compound paths keeps its own.
+void SharePaint(Item& from);
+// Gives the item the paint.
+void SetPaint(Item& item, const Paint& paint);
+Paint PaintOf(const Item& item);
 // The exact arc length of a path (adaptive quadrature on every cubic segment).
 double PathLength(const Item& path);
 
@@ -129,6 +144,11 @@ struct Document {
   // The file as loaded, never changed: writing the document writes it back with the changes
   // made since. Null for a document made in the editor.
   std::shared_ptr<const SourceDocument> source;
+  // What a path, compound path, rectangle or ellipse made through automation is painted with
+  // until paint is written to it: the editor's defaults for a new document, a white fill and a
+  // black stroke of 1 pt. A member added to a compound path takes the compound path's paint
+  // instead, as a compound path has one paint for all its members.
+  Paint newPathPaint;
 
   // Removes an item wherever it is, and from the selection.
   void Remove(const Item* item);

@@ -11,7 +11,7 @@
 // sheet. What changed is told from the item as read, kept beside the source.
 //
 // A document made in the editor is written whole. The artboard (Document::artboards[0]) becomes
-// the SVG viewport: width and height in pt and a viewBox in points, so one user unit is one point
+// the SVG viewport: width and height in mm and a viewBox in points, so one user unit is one point
 // and reading the file back gives the same coordinates when the artboard's bottom-left corner is
 // at (0, 0), as LoadSvg puts it. Layers are Inkscape layer groups, groups are <g>, a path or a
 // compound path is one <path>, and any other item is a <rect> of its bounds whose class names its
@@ -892,8 +892,9 @@ bool SaveSvg(const Document& doc, const std::string& path, std::string& error) {
     svg.append_attribute("xmlns") = kSvgNs;
     svg.append_attribute("xmlns:inkscape") = kInkscapeNs;
     svg.append_attribute("version") = "1.1";
-    svg.append_attribute("width") = (Number(W) + "pt").c_str();
-    svg.append_attribute("height") = (Number(H) + "pt").c_str();
+    // The page size in millimetres, as sign makers' programs expect it; a user unit stays a point.
+    svg.append_attribute("width") = (Number(W * 25.4 / 72) + "mm").c_str();
+    svg.append_attribute("height") = (Number(H * 25.4 / 72) + "mm").c_str();
     svg.append_attribute("viewBox") = ("0 0 " + Number(W) + " " + Number(H)).c_str();
     Writer w(left, top);
     for (const auto& layer : doc.layers) {

@@ -14,6 +14,12 @@ ApplicationFactory* factory = nullptr;
 void SetApplicationFactory(ApplicationFactory* f) { factory = f; }
 ApplicationFactory* GetApplicationFactory() { return factory; }
 
+ObjectRef NewRGBColor() {
+  ObjectRef color = factory ? factory->CreateRGBColor() : nullptr;
+  if (!color) throw AutomationError("RGBColor", "the colour object cannot be created");
+  return color;
+}
+
 Variant::Variant(ObjectRef o) : type_(Type::Object), object_(std::move(o)) {}
 Variant::Variant(std::vector<Variant> a)
     : type_(Type::Array), array_(std::make_shared<std::vector<Variant>>(std::move(a))) {}

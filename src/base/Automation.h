@@ -110,8 +110,12 @@ class ApplicationFactory {
  public:
   virtual ~ApplicationFactory() = default;
   virtual ObjectRef CreateApplication() = 0;
+  // A new RGB colour object of the editor's type library; null when it cannot be created.
+  virtual ObjectRef CreateRGBColor() { return nullptr; }
 };
 void SetApplicationFactory(ApplicationFactory* factory);
 ApplicationFactory* GetApplicationFactory();
+// A new RGB colour object from the factory; throws AutomationError when none can be made.
+ObjectRef NewRGBColor();
 
 }  // namespace base

@@ -13,6 +13,7 @@ using base::fourcc;
 using base::GetApplicationFactory;
 using base::InvokeKind;
 using base::Member;
+using base::NewRGBColor;
 using base::ObjectRef;
 using base::SetApplicationFactory;
 using base::Variant;

@@ -888,7 +888,7 @@ TEST_F(SvgFiles, SavedFilesSayWhatTheModelHolds) {
   std::stringstream all;
   all << in.rdbuf();
   const std::string svg = all.str();
-  for (const char* piece : {"width=\"200pt\"", "height=\"100pt\"", "viewBox=\"0 0 200 100\"",
+  for (const char* piece : {"width=\"70.55555555555556mm\"", "height=\"35.27777777777778mm\"", "viewBox=\"0 0 200 100\"",
                             "inkscape:groupmode=\"layer\"", "inkscape:label=\"Layer 1\"",
                             "d=\"M10 10 L20 10 L20 20 L10 10 Z\"", "fill=\"#800000\"", "stroke=\"none\"",
                             "inkscape:label=\"tri\"", "d=\"M50 50 L60 50 M50 60 L60 60\"", "fill-rule=\"evenodd\"",

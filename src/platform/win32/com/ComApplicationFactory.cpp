@@ -25,18 +25,22 @@ bool EnsureComOnThisThread(HRESULT* result) {
   return comReady;
 }
 
-base::ObjectRef ComApplicationFactory::CreateApplication() {
+base::ObjectRef ComApplicationFactory::CreateApplication() { return Create(classId_); }
+
+base::ObjectRef ComApplicationFactory::CreateRGBColor() { return Create(kRGBColorClassId); }
+
+base::ObjectRef ComApplicationFactory::Create(const CLSID& classId) {
   try {
     if (!EnsureComOnThisThread(&last_)) return nullptr;
-    ComPtr<IDispatch> app;
-    last_ = CoCreateInstance(classId_, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                             reinterpret_cast<void**>(app.Put()));
+    ComPtr<IDispatch> object;
+    last_ = CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(object.Put()));
     if (FAILED(last_)) return nullptr;
-    if (!app) {
+    if (!object) {
       last_ = E_NOINTERFACE;
       return nullptr;
     }
-    return std::make_shared<DispatchObject>(std::move(app));
+    return std::make_shared<DispatchObject>(std::move(object));
   } catch (const std::bad_alloc&) {
     last_ = E_OUTOFMEMORY;
   } catch (...) {

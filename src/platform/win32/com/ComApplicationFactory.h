@@ -16,11 +16,15 @@ class ComApplicationFactory : public base::ApplicationFactory {
   // editor's process. Returns null on failure, never throws: the session check reports the
   // editor as not connected and asks again next time.
   base::ObjectRef CreateApplication() override;
+  // A new object of the editor's RGB colour class, created through COM as the editor's type
+  // library makes it; null on failure.
+  base::ObjectRef CreateRGBColor() override;
 
   // The result of the last attempt (S_OK after a success).
   HRESULT LastResult() const { return last_; }
 
  private:
+  base::ObjectRef Create(const CLSID& classId);
   CLSID classId_;
   HRESULT last_ = S_OK;
 };

@@ -1,0 +1,33 @@
+// What the drawing tools (strips, grid, crop marks, bound boxes) share: the active artboard, point
+// lists in millimetres written as points, and new paths made through automation.
+#pragma once
+
+#include <vector>
+
+#include "illustrator/Automation.h"
+#include "illustrator/GeometryModel.h"
+
+namespace tools {
+
+struct MmPoint {
+  double x, y;  // millimetres, y up
+};
+
+// Reads the active artboard of the active document and stores its size and its bottom-left
+// corner in millimetres in ShapeData (PageSizeX/Y, PageOriginX/Y). Throws AutomationError.
+void ReadActiveArtboard(illustrator::AutoObject& app);
+
+// The document's two-element position buffer (xxPO) filled with a point in points.
+illustrator::Variant BufferPoint(const illustrator::Variant& buffer, double x, double y);
+
+// The argument of SetEntirePath: an array of [x, y] arrays in points.
+illustrator::Variant PointList(const std::vector<MmPoint>& mm);
+
+// Adds a path to a compound path's PathItems and writes its points; returns the new path.
+illustrator::ObjectRef AddMember(illustrator::AutoObject& pathItems, const std::vector<MmPoint>& mm);
+
+// Moves the item so that its bottom-left corner lies on the active artboard's bottom-left corner
+// (ShapeData's page origin): its Position becomes [left, bottom + its own Height].
+void PlaceOnArtboard(illustrator::AutoObject& item, const illustrator::Variant& buffer);
+
+}  // namespace tools
