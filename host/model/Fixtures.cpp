@@ -56,11 +56,25 @@ std::unique_ptr<Document> MixedSelection() {
 
 std::unique_ptr<Document> EmptySelection() { return Selected({}); }
 
+std::unique_ptr<Document> DrawingSheet() {
+  constexpr double mm = 72 / 25.4;
+  auto box = Item::Path({PathPoint::Corner(0, 50 * mm), PathPoint::Corner(100 * mm, 50 * mm),
+                         PathPoint::Corner(100 * mm, 0), PathPoint::Corner(0, 0)},
+                        true);
+  box->name = "box";
+  auto d = Selected({box, Square(150 * mm, 80 * mm, 20 * mm, "tag")});
+  d->artboards.push_back({100, 1000, 900, 200});
+  d->activeArtboard = 1;
+  d->layers.push_back(Layer{"Marks", {}});
+  d->activeLayer = 1;
+  return d;
+}
+
 const std::vector<NamedFixture>& All() {
   static const std::vector<NamedFixture> all = {
       {"SquareWithHole", SquareWithHole}, {"RedAndBlueGroup", RedAndBlueGroup}, {"CmykFill", CmykFill},
       {"OnePointPath", OnePointPath},     {"OtherItem", OtherItem},             {"MixedSelection", MixedSelection},
-      {"empty", EmptySelection},
+      {"DrawingSheet", DrawingSheet},     {"empty", EmptySelection},
   };
   return all;
 }

@@ -18,6 +18,10 @@ std::unique_ptr<Document> OnePointPath();         // an open path of one point
 std::unique_ptr<Document> OtherItem();            // a text item (type 10)
 std::unique_ptr<Document> MixedSelection();       // a path, a group with a compound path, a text
 std::unique_ptr<Document> EmptySelection();       // a document with nothing selected
+// For the drawing tools: a 100 x 50 mm rectangle "box" at the origin and a 20 mm square "tag"
+// whose top-left corner is at (150, 80) mm, both selected, in "Layer 1"; a second layer "Marks"
+// is the active one; the second artboard, [100, 1000, 900, 200] in points, is the active one.
+std::unique_ptr<Document> DrawingSheet();
 
 // Every fixture above by name, as the tests on both sides of COM load them.
 struct NamedFixture {

@@ -893,8 +893,9 @@ bool SaveSvg(const Document& doc, const std::string& path, std::string& error) {
     svg.append_attribute("xmlns:inkscape") = kInkscapeNs;
     svg.append_attribute("version") = "1.1";
     // The page size in millimetres, as sign makers' programs expect it; a user unit stays a point.
-    svg.append_attribute("width") = (Number(W * 25.4 / 72) + "mm").c_str();
-    svg.append_attribute("height") = (Number(H * 25.4 / 72) + "mm").c_str();
+    auto mm = [](double pt) { return Number(std::round(pt * 25.4 / 72 * 1e9) / 1e9) + "mm"; };
+    svg.append_attribute("width") = mm(W).c_str();
+    svg.append_attribute("height") = mm(H).c_str();
     svg.append_attribute("viewBox") = ("0 0 " + Number(W) + " " + Number(H)).c_str();
     Writer w(left, top);
     for (const auto& layer : doc.layers) {
