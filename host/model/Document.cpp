@@ -221,7 +221,7 @@ void ScaleItem(Item& item, double sx, double sy, double ox, double oy) {
   });
 }
 
-void SetPaint(Item& item, const Paint& paint) {
+void SetPaint(Item& item, const PathPaint& paint) {
   item.filled = paint.filled;
   item.fill = paint.fill;
   item.stroked = paint.stroked;
@@ -229,13 +229,13 @@ void SetPaint(Item& item, const Paint& paint) {
   item.strokeWidth = paint.strokeWidth;
 }
 
-Paint PaintOf(const Item& item) { return {item.filled, item.fill, item.stroked, item.stroke, item.strokeWidth}; }
+PathPaint PaintOf(const Item& item) { return {item.filled, item.fill, item.stroked, item.stroke, item.strokeWidth}; }
 
 void SharePaint(Item& from) {
   Item* owner = &from;
   while (owner->parent && owner->parent->type == kCompoundPath) owner = owner->parent;
   if (owner == &from && from.type != kCompoundPath) return;
-  const Paint paint = PaintOf(from);
+  const PathPaint paint = PaintOf(from);
   std::vector<Item*> todo = {owner};
   while (!todo.empty()) {
     Item* it = todo.back();

@@ -23,7 +23,7 @@ struct Color {
 };
 
 // The paint of a path or compound path.
-struct Paint {
+struct PathPaint {
   bool filled = true;
   Color fill = Color::Rgb(255, 255, 255);
   bool stroked = true;
@@ -117,8 +117,8 @@ void ScaleItem(Item& item, double sx, double sy, double ox, double oy);
 // that holds it and to every path inside that one. An item outside compound paths keeps its own.
 void SharePaint(Item& from);
 // Gives the item the paint.
-void SetPaint(Item& item, const Paint& paint);
-Paint PaintOf(const Item& item);
+void SetPaint(Item& item, const PathPaint& paint);
+PathPaint PaintOf(const Item& item);
 // The exact arc length of a path (adaptive quadrature on every cubic segment).
 double PathLength(const Item& path);
 
@@ -148,7 +148,7 @@ struct Document {
   // until paint is written to it: the editor's defaults for a new document, a white fill and a
   // black stroke of 1 pt. A member added to a compound path takes the compound path's paint
   // instead, as a compound path has one paint for all its members.
-  Paint newPathPaint;
+  PathPaint newPathPaint;
 
   // Removes an item wherever it is, and from the selection.
   void Remove(const Item* item);

@@ -893,7 +893,8 @@ bool SaveSvg(const Document& doc, const std::string& path, std::string& error) {
     svg.append_attribute("xmlns:inkscape") = kInkscapeNs;
     svg.append_attribute("version") = "1.1";
     // The page size in millimetres, as sign makers' programs expect it; a user unit stays a point.
-    auto mm = [](double pt) { return Number(std::round(pt * 25.4 / 72 * 1e9) / 1e9) + "mm"; };
+    // Exact, not rounded: a reader gets the artboard back to the last bit.
+    auto mm = [](double pt) { return Number(pt * 25.4 / 72) + "mm"; };
     svg.append_attribute("width") = mm(W).c_str();
     svg.append_attribute("height") = mm(H).c_str();
     svg.append_attribute("viewBox") = ("0 0 " + Number(W) + " " + Number(H)).c_str();

@@ -183,6 +183,8 @@ void BuildControlPolygon(TSbpData& s) {
 
 }  // namespace
 
+int CollectBoundsFailures = 0;
+
 TColor ItemColor(AutoObject& item) {
   double r = 0, g = 0, b = 0;
   bool found = false;
@@ -213,6 +215,7 @@ TColor ItemColor(AutoObject& item) {
 }
 
 void CollectFromDocument() {
+  CollectBoundsFailures = 0;
   ShapeData.count = 0;
   ShapeData.Shape.clear();
   ShapeData.NotCurves = 0;
@@ -266,6 +269,7 @@ void CollectFromDocument() {
         ReadItemBounds(*item, shape);
       } catch (const std::exception&) {
         // the shape's box stays all zero
+        ++CollectBoundsFailures;
       }
       ReadPageItem(item);
     }

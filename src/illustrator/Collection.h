@@ -17,6 +17,10 @@ extern std::function<void(int)> CollectProgress;
 // True when the last collection found the selection empty and told the user so.
 extern bool EmptySelectionShown;
 
+// Top-level items of the last collection whose bounds could not be read (their boxes stay all
+// zero); the drawing tools that place what they draw from those boxes stop when there are any.
+extern int CollectBoundsFailures;
+
 void CollectFromDocument();
 TColor ItemColor(AutoObject& item);
 

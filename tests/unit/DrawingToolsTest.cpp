@@ -472,6 +472,18 @@ TEST_F(DrawingToolsTest, AFailureInTheMiddleLeavesWhatWasDrawn) {
   }
 }
 
+// The collection keeps a zero box for an item whose bounds fail; nothing may be drawn from it.
+TEST_F(DrawingToolsTest, AnUnreadableBoxStopsBoundBoxesAndCropMarks) {
+  editor.faults.failMembers = {"Width"};
+  bool cropDialog = false;
+  platform->OnFormShown = [&](vcl::Form& f) { cropDialog = cropDialog || f.ClassName() == "TCropFm"; };
+  for (int id : {kBoundBox, kCropMarks}) {
+    EXPECT_TRUE(entry::RunStarter(id));
+    EXPECT_TRUE(Active().items.empty()) << id;
+  }
+  EXPECT_FALSE(cropDialog);
+}
+
 // ------------------------------------------------------------------ the scenarios run under Wine too
 
 TEST_F(DrawingToolsTest, SharedScenariosGiveTheStoredDocuments) {

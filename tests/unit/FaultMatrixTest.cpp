@@ -50,7 +50,8 @@ TEST(FaultMatrixTest, EveryToolSurvivesAFailureAtEachOfItsAutomationCalls) {
     for (int k = 1; k <= clean.calls; ++k) {
       const sweep::RunResult run = sweep::RunScenario(*sc, k, false);
       std::vector<std::string> problems = run.problems;
-      if (run.finalDump != clean.dumps[static_cast<size_t>(k - 1)])
+      const bool wentOn = sc->softCollection && run.finalDump == clean.finalDump;
+      if (run.finalDump != clean.dumps[static_cast<size_t>(k - 1)] && !wentOn)
         problems.push_back("the document differs from the one before the failing call\n" +
                            FirstDifference(clean.dumps[static_cast<size_t>(k - 1)], run.finalDump));
       for (const std::string& m : run.messages)

@@ -22,7 +22,7 @@ const std::vector<Scenario>& Table() {
     t.push_back({25, "square with a hole; OK", fx::SquareWithHole, {}});
     t.push_back({26, "square with a hole; OK", fx::SquareWithHole, {}});
     t.push_back({27, "mixed selection; OK", fx::MixedSelection, {}});
-    t.push_back({38, "mixed selection; 5 mm", fx::MixedSelection, {}, 5.0});
+    t.push_back({38, "mixed selection; 5 mm", fx::MixedSelection, {}, 5.0, {}, true});
     t.push_back({39, "mixed selection", fx::MixedSelection, {}});
     t.push_back({41, "mixed selection", fx::MixedSelection, {}});
     t.push_back({47, "mixed selection", fx::MixedSelection, {}});

@@ -36,6 +36,9 @@ struct Scenario {
   std::optional<double> value = std::nullopt;
   // File names (under the root) the save dialogs are answered with, in order.
   std::vector<std::string> saveAs = {};
+  // A failure that the collection answers softly (an item's name or colour read as empty) lets
+  // the tool go on with what it needs: the run may then end with the clean run's document.
+  bool softCollection = false;
 };
 
 // The scenario of a function identifier, or null when the table has none.

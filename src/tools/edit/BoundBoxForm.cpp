@@ -38,6 +38,9 @@ void StartBoundBoxTool() {
   if (ui::InputCancelled) return;
   illustrator::SetCollectOptions(false, false);
   illustrator::RunCollector(1);
+  // A shape whose box could not be read has no place for its rectangle: the failure ends the
+  // tool, as a failure while drawing does.
+  if (illustrator::CollectBoundsFailures > 0) return;
   try {
     DrawBoundBoxes(gap);
   } catch (const illustrator::AutomationError&) {

@@ -183,10 +183,10 @@ void StartCropMarksTool() {
   }
   illustrator::SetCollectOptions(false, false);
   illustrator::RunCollector(1);
-  // The box of what was collected, before the dialog opens; a collection that gave nothing
-  // has no box to mark.
+  // The box of what was collected, before the dialog opens; a collection that gave nothing, or
+  // an item whose bounds could not be read, leaves no box to mark.
   const illustrator::TBoundRect box = illustrator::ShapeData.BoundBox;
-  if (illustrator::ShapeData.count == 0 || box.IsEmpty()) return;
+  if (illustrator::ShapeData.count == 0 || box.IsEmpty() || illustrator::CollectBoundsFailures > 0) return;
 
   auto form = std::make_unique<TCropFm>(nullptr);
   ui::TranslateForm(*form);
