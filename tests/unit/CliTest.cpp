@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "Session.h"
+#include "SvgImport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -214,6 +216,43 @@ TEST_F(CliToolsTest, FailAtMakesOneCallFailAndJsonCountsTheCalls) {
   o.failAt = -1;
   EXPECT_EQ(Run(o), 2);
   EXPECT_NE(err.str().find("--fail-at"), std::string::npos);
+}
+
+// The drawing tools write what they drew with --out; --cancel draws and saves nothing.
+TEST_F(CliToolsTest, DrawingToolsWriteTheirPathsOrNothingOnCancel) {
+  struct Case {
+    const char* tool;
+    const char* select;
+    std::vector<std::string> sets;
+    std::optional<double> value;
+    const char* config;  // the tool's settings file under the root, or null
+    size_t added;        // top-level items the tool adds
+  };
+  const Case cases[] = {
+      {"grid", "none", {"GW=10", "GH=20", "GC=3", "GR=2"}, std::nullopt, "ini/AI/Grid/Config.ini", 1},
+      {"strips", "none", {"Method=2", "LW=100", "LH=5", "LC=2"}, std::nullopt, "ini/AI/Lapsha/Config.ini", 1},
+      {"cropmarks", "frame", {"Method=1"}, std::nullopt, "ini/AI/CropMark/Config.ini", 2},
+      {"boundbox", "frame,cut", {}, 5.0, nullptr, 2},
+  };
+  for (const Case& c : cases)
+    for (bool cancel : {false, true}) {
+      std::filesystem::remove_all(root);
+      cli::Options o;
+      o.doc = Svg();
+      o.select = c.select;
+      o.sets = c.sets;
+      o.value = c.value;
+      o.cancel = cancel;
+      o.out = (root / "out.svg").string();
+      o.tool = c.tool;
+      ASSERT_EQ(Run(o), 0) << c.tool << ": " << err.str();
+      std::string why;
+      auto doc = host::svg::LoadSvg(o.out, why);
+      ASSERT_TRUE(doc) << why;
+      ASSERT_FALSE(doc->layers.empty());
+      EXPECT_EQ(doc->layers[0].items.size(), 2 + (cancel ? 0 : c.added)) << c.tool << (cancel ? " cancelled" : "");
+      if (c.config) EXPECT_EQ(std::filesystem::exists(root / c.config), !cancel) << c.tool;
+    }
 }
 
 }  // namespace

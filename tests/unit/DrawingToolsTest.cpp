@@ -363,12 +363,12 @@ TEST_F(DrawingToolsTest, AGapFarBelowTheSizeIsStoredAsAPositiveRectangle) {
     for (int i = 0; i < f.ComponentCount(); ++i)
       if (auto* e = dynamic_cast<ui::TRaloNumericEdit*>(f.Components(i))) TypeOver(*e, "-30");
   });
-  editor.document->selection.resize(1);  // the box, 100 x 50 mm
   EXPECT_TRUE(entry::RunStarter(kBoundBox));
-  ASSERT_EQ(Active().items.size(), 1u);
-  // Width 100 - 60 = 40, height 50 - 60 = -10: the rectangle spans y 20 ... 30.
-  const auto pts = Absolute(*Active().items[0]);
-  ExpectPoints(pts, {{30, 30}, {70, 30}, {70, 20}, {30, 20}}, "normalised");
+  ASSERT_EQ(Active().items.size(), 2u);
+  // The box, 100 x 50 mm: width 100 - 60 = 40, height 50 - 60 = -10: it spans y 20 ... 30.
+  ExpectPoints(Absolute(*Active().items[0]), {{30, 30}, {70, 30}, {70, 20}, {30, 20}}, "box");
+  // The tag, 20 mm square at (150, 60): both sides -40, spanning 140 ... 180 x 50 ... 90.
+  ExpectPoints(Absolute(*Active().items[1]), {{140, 90}, {180, 90}, {180, 50}, {140, 50}}, "tag");
 }
 
 // ------------------------------------------------------------------ common behaviour
