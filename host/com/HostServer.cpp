@@ -27,7 +27,7 @@ HINSTANCE module = nullptr;
 // module, so their reference counts are not kept.
 class ClassFactory final : public IClassFactory {
  public:
-  using Make = illustrator::ObjectRef (*)(host::Editor&);
+  using Make = base::ObjectRef (*)(host::Editor&);
   explicit ClassFactory(Make make) : make_(make) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
