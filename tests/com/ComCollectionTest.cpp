@@ -24,7 +24,7 @@ struct FixtureCase {
 
 // Every shared fixture with the number of shapes it collects.
 std::vector<FixtureCase> Fixtures() {
-  const std::map<std::string, int> shapes = {{"MixedSelection", 3}, {"empty", 0}};
+  const std::map<std::string, int> shapes = {{"MixedSelection", 3}, {"DrawingSheet", 2}, {"empty", 0}};
   std::vector<FixtureCase> out;
   for (const auto& f : fx::All()) {
     auto it = shapes.find(f.name);
