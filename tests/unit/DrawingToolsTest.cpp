@@ -11,7 +11,7 @@
 #include "Fixtures.h"
 #include "entry/ToolRegistry.h"
 #include "illustrator/GeometryModel.h"
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 #include "tools/edit/CropForm.h"
 #include "tools/edit/GridForm.h"
 #include "tools/edit/LapshaFm.h"
