@@ -1,5 +1,8 @@
 #include "entry/WindowRegistry.h"
 
+#include "tools/edit/CropForm.h"
+#include "tools/edit/GridForm.h"
+#include "tools/edit/LapshaFm.h"
 #include "tools/measure/CostAddForm.h"
 #include "tools/measure/CostConfigForm.h"
 #include "tools/measure/CostEditForm.h"
@@ -24,6 +27,9 @@ const WindowEntry kWindows[] = {
     {"TCostConfigFm", Make<tools::TCostConfigFm>},
     {"TCostEditFm", Make<tools::TCostEditFm>},
     {"TCostAddFm", Make<tools::TCostAddFm>},
+    {"TLapshFm", Make<tools::TLapshFm>},
+    {"TGridFm", Make<tools::TGridFm>},
+    {"TCropFm", Make<tools::TCropFm>},
     {"TConfFm", Make<ui::TConfFm>},
 };
 

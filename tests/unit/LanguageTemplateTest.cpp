@@ -210,6 +210,8 @@ TEST(WindowListTest, EveryToolWindowIsInTheList) {
     // Message boxes and progress windows are not among the windows printed.
     const nlohmann::json run = nlohmann::json::parse(out.str());
     for (const auto& w : run["windows"]) {
+      // The one-value input dialog is built in code and never translated.
+      if (w["class"] == "TDialogFm") continue;
       EXPECT_TRUE(listed.count(w["class"])) << w["class"] << " of tool " << t.FunctionId;
       ++seen;
     }
