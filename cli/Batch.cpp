@@ -225,8 +225,9 @@ bool Launch(Worker& w, const BatchOptions& o, const std::string& file, std::stri
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  std::vector<std::string> args = {o.self, "--root", o.root, "--batch-worker", file};
-  if (!o.fault.empty()) args.insert(args.end(), {"--batch-fault", o.fault});
+  // NAME=VALUE in one argument, so that a file or folder whose name starts with "-" stays a value.
+  std::vector<std::string> args = {o.self, "--root=" + o.root, "--batch-worker=" + file};
+  if (!o.fault.empty()) args.push_back("--batch-fault=" + o.fault);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
