@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -75,10 +76,10 @@ struct XmlComparison {
   std::vector<std::pair<pugi::xml_node, pugi::xml_node>> changed;
 };
 
-XmlComparison CompareXml(const std::string& sourcePath, const std::string& writtenPath) {
+XmlComparison CompareXml(std::shared_ptr<pugi::xml_document> source, std::shared_ptr<pugi::xml_document> written) {
   XmlComparison out;
-  out.source = std::make_shared<pugi::xml_document>(ParseXml(sourcePath));
-  out.written = std::make_shared<pugi::xml_document>(ParseXml(writtenPath));
+  out.source = std::move(source);
+  out.written = std::move(written);
   const pugi::xml_document &a = *out.source, &b = *out.written;
   auto topLevel = [](const pugi::xml_document& d) {
     std::vector<pugi::xml_node> v;
@@ -116,6 +117,11 @@ XmlComparison CompareXml(const std::string& sourcePath, const std::string& writt
     for (size_t i = cx.size(); i-- > 0;) todo.push_back({cx[i], cy[i]});
   }
   return out;
+}
+
+XmlComparison CompareXml(const std::string& sourcePath, const std::string& writtenPath) {
+  return CompareXml(std::make_shared<pugi::xml_document>(ParseXml(sourcePath)),
+                    std::make_shared<pugi::xml_document>(ParseXml(writtenPath)));
 }
 
 // Every item of the document, containers before their content, in document order.
@@ -224,6 +230,65 @@ TEST_F(SvgSource, TheCliWritesAnUntouchedDocumentBack) {
   const auto cmp = CompareXml(o.doc, o.out);
   EXPECT_EQ(cmp.shape, "");
   EXPECT_TRUE(cmp.changed.empty());
+}
+
+TEST_F(SvgSource, TheDrawingToolsAddTheirLinesAndLeaveTheRestAsItWas) {
+  struct Case {
+    const char* tool;
+    const char* select;
+    std::vector<std::string> sets;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"grid", "none", {"GW=10", "GH=20", "GC=3", "GR=2"}, {}},
+      {"strips", "all", {"Method=2", "LW=100", "LH=5", "LC=2"}, {}},
+      {"cropmarks", "clipped", {"Method=1"}, {}},
+      {"boundbox", "gradient,stamp", {}, 5.0},
+  };
+  const std::string source = FixturePath("keep.svg");
+  auto loaded = Load(source);
+  ASSERT_TRUE(loaded);
+  const size_t had = loaded->layers[0].items.size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    cli::Options o;
+    o.root = (dir / "root").string();
+    o.doc = source;
+    o.select = c.select;
+    o.sets = c.sets;
+    o.value = c.value;
+    o.out = (dir / (std::string(c.tool) + ".svg")).string();
+    o.tool = c.tool;
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run(o, out, err), 0) << err.str() << out.str();
+    // The new elements are in the layer's element; without them the file is the source.
+    auto written = std::make_shared<pugi::xml_document>(ParseXml(o.out));
+    pugi::xml_node art = written->document_element().find_child_by_attribute("id", "art");
+    std::vector<pugi::xml_node> fresh;
+    for (pugi::xpath_node x : written->select_nodes("//*[not(@id)]"))
+      if (x.node().parent() == art) fresh.push_back(x.node());
+    ASSERT_FALSE(fresh.empty());
+    for (auto& n : fresh) {
+      EXPECT_STREQ(n.name(), "path");
+      EXPECT_EQ(std::string(n.attribute("style").value()).rfind("fill:", 0), 0u) << Describe(n);
+      art.remove_child(n);
+    }
+    const auto cmp = CompareXml(std::make_shared<pugi::xml_document>(ParseXml(source)), written);
+    EXPECT_EQ(cmp.shape, "");
+    for (const auto& [a, b] : cmp.changed) ADD_FAILURE() << Describe(a) << "\nbecame\n" << Describe(b);
+    auto back = Load(o.out);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->layers[0].items.size(), had + fresh.size());
+    if (std::string(c.tool) == "boundbox") {
+      // Each box is its item's bounds grown by 5 mm on every side.
+      const double gap = 5 * 72 / 25.4;
+      for (size_t i = 0; i < 2; ++i) {
+        const Bounds b = BoundsOf(*Named(*loaded, i == 0 ? "gradient" : "stamp"));
+        ExpectBounds(BoundsOf(*back->layers[0].items[had + i]),
+                     {b.left - gap, b.top + gap, b.right + gap, b.bottom - gap}, "box");
+      }
+    }
+  }
 }
 
 TEST_F(SvgSource, MovingOneItemChangesOnlyItsElementAndItsExtent) {
