@@ -5,6 +5,7 @@
 
 #include "illustrator/Members.h"
 #include "illustrator/Session.h"
+#include "ui/CrashLog.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloDialogs.h"
 
@@ -286,7 +287,9 @@ void CollectFromDocument() {
     if (CollectGeometry)
       for (auto& shape : ShapeData.Shape)
         for (auto& s : shape.Sbp) BuildControlPolygon(s);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The collection ends empty and silent for the user; the log keeps what failed.
+    ui::LogCrash(std::string("Automation failure, the collection is empty: ") + e.what());
     ShapeData.count = 0;
     ShapeData.Shape.clear();
   }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ui/CrashLog.h"
 #include "ui/FormSetup.h"
 #include "ui/vcl/EventLoop.h"
 
@@ -43,8 +44,12 @@ void TCollectorFm::FormActivate(vcl::Component&) {
     };
     try {
       CollectFromDocument();
+    } catch (const AutomationError& e) {
+      ui::LogCrash(std::string("Automation failure in the collection: ") + e.what());  // it holds what it has
+    } catch (const std::exception& e) {
+      ui::LogCrash(std::string("Crash in the collection: ") + e.what());
     } catch (...) {
-      // the collection is whatever it holds
+      ui::LogCrash("Crash in the collection: unknown failure");
     }
     CollectProgress = nullptr;
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
+#include "ui/CrashLog.h"
 #include "ui/IniValues.h"
 #include "ui/RaloNumericEdit.h"
 #include "ui/Text.h"
@@ -116,6 +117,13 @@ void PersistControls(vcl::Control& window, const std::string& iniPath, const std
   PersistControl(window, *ini, section, direction == 0, withCombos);
 }
 
+namespace {
+// A value that cannot be stored is logged; the walk goes on with the next control.
+void Store(platform::IniFile& ini, const std::string& section, const std::string& key, const std::string& value) {
+  if (!ini.WriteString(section, key, value)) LogCrash("A setting could not be written: [" + section + "] " + key);
+}
+}  // namespace
+
 void PersistControl(vcl::Control& control, platform::IniFile& ini, const std::string& section, bool restore,
                     bool withCombos) {
   if (IsWalkedContainer(control))
@@ -126,14 +134,14 @@ void PersistControl(vcl::Control& control, platform::IniFile& ini, const std::st
     if (restore)
       control.SetText(ini.ReadString(section, key, control.Text()));
     else
-      ini.WriteString(section, key, control.Text());
+      Store(ini, section, key, control.Text());
   } else if (cls == "TRaloNumericEdit") {
     auto* edit = dynamic_cast<TRaloNumericEdit*>(&control);
     if (!edit) return;
     if (restore) {
       edit->SetValue(ReadIniFloat(ini, section, key, edit->Value()));
     } else {
-      ini.WriteString(section, key, FormatGeneral(edit->Value()));
+      Store(ini, section, key, FormatGeneral(edit->Value()));
     }
   } else if (cls == "TCheckBox" || cls == "TRadioButton") {
     auto* box = dynamic_cast<vcl::CheckBox*>(&control);
@@ -141,7 +149,7 @@ void PersistControl(vcl::Control& control, platform::IniFile& ini, const std::st
     if (restore) {
       box->SetChecked(ReadIniBool(ini, section, key, box->Checked()));
     } else {
-      ini.WriteString(section, key, box->Checked() ? "1" : "0");
+      Store(ini, section, key, box->Checked() ? "1" : "0");
     }
   } else if (cls == "TComboBox" || cls == "TComboBoxEx" || cls == "TColorBox") {
     auto* combo = dynamic_cast<vcl::ComboBox*>(&control);
@@ -150,7 +158,7 @@ void PersistControl(vcl::Control& control, platform::IniFile& ini, const std::st
       if (!combo->SetItemIndex(ReadIniInt(ini, section, key, combo->ItemIndex())))
         combo->SetItemIndex(combo->Items().empty() ? -1 : 0);
     } else {
-      ini.WriteString(section, key, std::to_string(combo->ItemIndex()));
+      Store(ini, section, key, std::to_string(combo->ItemIndex()));
     }
   }
 }

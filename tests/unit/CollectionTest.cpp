@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "Automation.h"
 #include "Fixtures.h"
 #include "TestSupport.h"
@@ -168,6 +169,10 @@ TEST_F(CollectionTest, FailuresEmptyTheCollectionOrFailSoftly) {
   Collect(fx::MixedSelection());
   EXPECT_EQ(ShapeData.count, 0);
   EXPECT_TRUE(ShapeData.Shape.empty());
+  // Silent for the user, one line in the log.
+  const std::string log = ReadFile("log.txt");
+  EXPECT_NE(log.find("  Automation failure, the collection is empty: Anchor"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 
   editor.faults.failMembers = {"Name"};
   Collect(fx::MixedSelection());

@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "EditorTestSupport.h"
 #include "Fixtures.h"
 #include "SvgImport.h"
@@ -383,6 +387,35 @@ TEST_F(CostToolTest, TheSettingsWindowEditsPricesAndWritesTheThreeFiles) {
   auto config = platform->OpenIni(CostConfigPath);
   EXPECT_EQ(config->ReadString("eCOST", "ecMW", ""), "980");
   EXPECT_EQ(config->ReadString("eCOST", "ecOutput0", ""), "1");
+}
+
+// A price list is written whole in one go: a write that fails leaves the old list as it was and
+// is logged; a name met twice keeps one section, in its first place, with its last price.
+TEST_F(CostToolTest, SavingAPriceListReplacesTheFileWholeOrNotAtAll) {
+  const std::string old = "[Vinyl]\r\nCost=0.0025\r\n[Foil]\r\nCost=0.004\r\n";
+  WriteFile("ini/AI/Cost/Sheet.ini", old);
+  TCostConfigFm c(nullptr);
+  ASSERT_EQ(c.ecpM->Items().size(), 2u);
+  vcl::ListItem again = c.ecpM->Items()[1];
+  again.Caption = "FOIL";
+  again.SubItems.resize(2);
+  again.SubItems[1] = "0.009";
+  c.ecpM->AddItem(again);
+  c.ecpM->DeleteItem(0);  // Vinyl goes
+
+  // The temporary file cannot be made: nothing of the old list is lost.
+  const auto blocker = root / ("ini/AI/Cost/Sheet.ini.tmp" + std::to_string(::getpid()));
+  std::filesystem::create_directories(blocker);
+  c.Button1Click(*c.Button1);
+  EXPECT_EQ(ReadFile("ini/AI/Cost/Sheet.ini"), old);
+  EXPECT_NE(ReadFile("log.txt").find("The price list could not be written: c:\\Ralo\\ini\\AI\\Cost\\Sheet.ini"),
+            std::string::npos);
+
+  std::filesystem::remove(blocker);
+  c.Button1Click(*c.Button1);
+  auto sheet = platform->OpenIni(CostSheetPath);
+  EXPECT_EQ(sheet->ReadSections(), (std::vector<std::string>{"Foil"}));
+  EXPECT_EQ(sheet->ReadString("Foil", "Cost", ""), "0.009");
 }
 
 }  // namespace

@@ -212,7 +212,10 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps) {
     }
   {
     std::ifstream log(p.MapPath(ui::CrashLogPath));
-    for (std::string line; std::getline(log, line);) r.problems.push_back("crash log: " + line);
+    // An injected automation failure that ends a collection is logged as such; anything else is a fault.
+    for (std::string line; std::getline(log, line);)
+      if (line.find("  Automation failure") == std::string::npos)
+        r.problems.push_back("crash log: " + line);
   }
 
   r.calls = editor.faults.total;

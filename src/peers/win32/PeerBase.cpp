@@ -120,7 +120,10 @@ void WinPeer::Create() {
   RECT r = WindowRect();
   HWND parent = ParentWindow();
   const wchar_t* cls = kind.systemClass ? kind.systemClass : platform_.OwnWindowClass(control_.ClassName());
-  if (!cls) return;
+  if (!cls) {
+    base::LogCrash("A window class could not be registered: " + control_.ClassName());
+    return;
+  }
   std::wstring text = Wide(control_.Caption());
   HMENU id = TopLevel() ? nullptr : reinterpret_cast<HMENU>(static_cast<INT_PTR>(g_nextId++));
   WinPeer* outer = g_creating;
@@ -128,7 +131,11 @@ void WinPeer::Create() {
   HWND hwnd = CreateWindowExW(kind.exStyle, cls, text.c_str(), style, r.left, r.top, r.right - r.left,
                               r.bottom - r.top, parent, id, platform_.Module(), this);
   g_creating = outer;
-  if (!hwnd) return;
+  if (!hwnd) {
+    base::LogCrash("A window could not be created: " + control_.ClassName() + " " + control_.Name + " (error " +
+                   std::to_string(GetLastError()) + ")");
+    return;
+  }
   if (kind.systemClass) {
     // A system control: its procedure stays the base, the route procedure goes in front of it.
     auto base = reinterpret_cast<WNDPROC>(

@@ -1,11 +1,15 @@
 #include "tools/measure/CostConfigForm.h"
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "tools/measure/CostAddForm.h"
 #include "tools/measure/CostIcons.h"
 #include "tools/measure/CostProcedures.h"
+#include "ui/CrashLog.h"
 #include "ui/FormSetup.h"
 #include "ui/IniValues.h"
 #include "ui/LanguageTables.h"
@@ -197,12 +201,26 @@ void TCostConfigFm::ecUnitsChange(vcl::Component&) {
     }
 }
 
+// The whole list in one write (a temporary file renamed over the old one), so a failure midway
+// leaves the old list whole. A name met twice keeps one section, its first place and last price,
+// as writing key by key did.
 void TCostConfigFm::SavePriceList(const char* path, const vcl::ListView& list) {
   ui::CreateFolderPath(CostFolder);
-  auto ini = platform::Current().OpenIni(path);
-  for (const std::string& section : ini->ReadSections()) ini->EraseSection(section);
-  for (const auto& item : list.Items())
-    ini->WriteString(item.Caption, "Cost", item.SubItems.size() > 1 ? item.SubItems[1] : "0");
+  std::vector<std::pair<std::string, std::string>> sections;
+  std::unordered_map<std::string, size_t> index;  // upper-cased name -> section
+  sections.reserve(list.Items().size());
+  for (const auto& item : list.Items()) {
+    const std::string& price = item.SubItems.size() > 1 ? item.SubItems[1] : "0";
+    auto [it, added] = index.emplace(ui::UpperCase(item.Caption), sections.size());
+    if (added)
+      sections.emplace_back(item.Caption, price);
+    else
+      sections[it->second].second = price;
+  }
+  std::string text;
+  for (const auto& [name, price] : sections) text += "[" + name + "]\r\nCost=" + price + "\r\n";
+  if (!platform::Current().WriteTextFile(path, text))
+    ui::LogCrash(std::string("The price list could not be written: ") + path);
 }
 
 void TCostConfigFm::Button1Click(vcl::Component&) {
