@@ -130,6 +130,9 @@ TEST_F(UnitsTest, AFolderThatCannotBeCreatedGivesTheDefaults) {
   ui::PersistControls(f, "c:\\Ralo\\ini\\AI\\Length\\Config.ini", "eLength", true, 0);
   ui::PersistControls(f, "c:\\Ralo\\ini\\AI\\Length\\Config.ini", "eLength", true, 1);
   EXPECT_DOUBLE_EQ(f.width->Value(), 9);
+  // The save was tried and failed: each value says so in the log, the file in the way stays.
+  EXPECT_NE(ReadFile("log.txt").find("  A setting could not be written: [eLength] eWidth\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile("ini/AI"), "a file where the folder should be");
 }
 
 class ListExportTest : public HeadlessTest {
