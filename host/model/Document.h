@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Members.h"
+
 namespace host {
 
 struct Color {
@@ -40,11 +42,10 @@ struct PathPoint {
   static PathPoint Corner(double x, double y) { return {x, y, x, y, x, y, 2, 0}; }
 };
 
-// Page item type codes as the editor numbers them.
-enum ItemType : int {
-  kCompoundPath = 1, kGraph = 2, kGroup = 3, kMesh = 4, kPath = 5, kPlaced = 6, kPluginItem = 7,
-  kRaster = 8, kSymbol = 9, kText = 10, kLegacyText = 11, kNonNative = 12
-};
+// Page item type codes as the editor numbers them: the client's own list.
+using ItemType = base::PageItemType;
+using base::kCompoundPath, base::kGraph, base::kGroup, base::kMesh, base::kPath, base::kPlaced, base::kPluginItem,
+    base::kRaster, base::kSymbol, base::kText, base::kLegacyText, base::kNonNative;
 
 struct Item;
 using ItemPtr = std::shared_ptr<Item>;

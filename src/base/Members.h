@@ -26,3 +26,13 @@ constexpr DispId Green = fourcc("GREN");
 constexpr DispId Blue = fourcc("BLUE");
 
 }  // namespace base::dispid
+
+namespace base {
+
+// Page item type codes ("PageItemType") as the editor numbers them.
+enum PageItemType : int {
+  kCompoundPath = 1, kGraph = 2, kGroup = 3, kMesh = 4, kPath = 5, kPlaced = 6, kPluginItem = 7,
+  kRaster = 8, kSymbol = 9, kText = 10, kLegacyText = 11, kNonNative = 12
+};
+
+}  // namespace base

@@ -101,14 +101,15 @@ void ReadPageItem(const ObjectRef& top) {
   for (;;) {
     if (item) {
       switch (item->Get("PageItemType").AsInt()) {
-        case 1: ReadCompoundPath(item); break;
-        case 5: ReadPath(item); break;
-        case 3: {
+        case base::kCompoundPath: ReadCompoundPath(item); break;
+        case base::kPath: ReadPath(item); break;
+        case base::kGroup: {
           ObjectRef items = item->Get("PageItems").AsObject();
           groups.push_back({items, 1, items->Get("count").AsInt()});
           break;
         }
-        case 2: case 4: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
+        case base::kGraph: case base::kMesh: case base::kPlaced: case base::kPluginItem: case base::kRaster:
+        case base::kSymbol: case base::kText: case base::kLegacyText: case base::kNonNative:
           ReadOtherItem(item);
           break;
         default: break;

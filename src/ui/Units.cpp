@@ -55,35 +55,36 @@ double CutToDecimals(double value, int decimals) {
 
 double LengthToUnits(double value, int unit, int decimals) {
   double x = value;
-  if (unit == 1) x = value / 1000;
-  if (unit == 2) x = value / 25.4;
+  if (unit == kMetre) x = value / 1000;
+  if (unit == kInch) x = value / 25.4;
   return CutToDecimals(x, decimals);
 }
 
 double UnitsToLength(double value, int unit) {
-  if (unit == 1) return value * 1000;
-  if (unit == 2) return value * 25.4;
+  if (unit == kMetre) return value * 1000;
+  if (unit == kInch) return value * 25.4;
   return value;
 }
 
 double AreaToUnits(double value, int unit, int decimals) {
   double x = value;
-  if (unit == 1) x = value / 1000000;
-  else if (unit == 2) x = value / 645.16;
-  else if (unit == 3) x = value / 10000;
+  if (unit == kMetre) x = value / 1000000;
+  else if (unit == kInch) x = value / 645.16;
+  else if (unit == kSquareDecimetre) x = value / 10000;
   return CutToDecimals(x, decimals);
 }
 
 void SetEditUnits(vcl::Control& control, int unit, int decimals) {
+  if (unit == kSquareDecimetre) return;  // an area unit: it would read as yards in an edit
   if (IsWalkedContainer(control))
     for (int i = 0; i < control.ChildCount(); ++i) SetEditUnits(*control.Child(i), unit, decimals);
   if (control.ClassName() != "TRaloNumericEdit") return;
   auto* edit = dynamic_cast<TRaloNumericEdit*>(&control);
   if (!edit || !edit->EnableConvert()) return;
   uint8_t d = static_cast<uint8_t>(decimals);
-  if (unit == 0 || unit == 4)
+  if (unit == kMillimetre || unit == 4)
     edit->SetDecimal(d);
-  else if (unit == 1)
+  else if (unit == kMetre)
     edit->SetDecimal(static_cast<uint8_t>(d + 3));
   else
     edit->SetDecimal(static_cast<uint8_t>(d + 2));

@@ -18,13 +18,16 @@ namespace ui {
 // 10.199999999999999 to 10.2. Negative decimals leave the value as it is.
 double CutToDecimals(double value, int decimals);
 
-// Unit codes: 0 millimetre, 1 metre, 2 inch, 3 square decimetre (areas only; no length change).
+// Unit codes as the settings files and the unit lists store them. Square decimetres are an area
+// unit alone: a length given code 3 is left as it is, and no edit is switched to it.
+enum UnitCode : int { kMillimetre = 0, kMetre = 1, kInch = 2, kSquareDecimetre = 3 };
+
 double LengthToUnits(double value, int unit, int decimals);
 double UnitsToLength(double value, int unit);
 double AreaToUnits(double value, int unit, int decimals);
 
 // Switches every numeric edit with EnableConvert inside the control to the unit: metres get
-// three and inches two more decimals than millimetres.
+// three and inches two more decimals than millimetres. Square decimetres change nothing.
 void SetEditUnits(vcl::Control& control, int unit, int decimals);
 
 // Restores (direction 0) or saves (direction 1) the values of the window's controls.

@@ -68,6 +68,10 @@ TEST_F(UnitsTest, SetEditUnitsSwitchesConvertibleEditsInWalkedContainers) {
   EXPECT_EQ(f.nested->Decimal(), 2);
   EXPECT_DOUBLE_EQ(f.nested->Koef(), 1.0);
   EXPECT_EQ(f.nested->Text(), "500.00");
+  // Square decimetres are for areas: a length edit never becomes a yard edit.
+  ui::SetEditUnits(f, ui::kSquareDecimetre, 2);
+  EXPECT_EQ(f.nested->ConvertTo(), ui::ctMM);
+  EXPECT_EQ(f.nested->Text(), "500.00");
 }
 
 TEST_F(UnitsTest, RestoringWithoutAFileCreatesTheFolderAndChangesNothing) {
