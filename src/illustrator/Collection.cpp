@@ -225,7 +225,7 @@ void CollectFromDocument() {
   TSessionInfo info;
   CheckSession(info);
   if (info.SelectionCount < 1) {
-    ui::ShowMessageBox(ui::Errors[1]);
+    ui::ShowMessageBox(ui::Errors[ui::lang::kSelectObjects]);
     EmptySelectionShown = true;
     return;
   }

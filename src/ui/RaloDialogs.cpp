@@ -48,7 +48,7 @@ bool ShowMessageBox(const std::string& text) {
 
   auto* button = new vcl::Button(form.get());
   button->SetParent(form.get());
-  button->SetCaption(ButtonCapAItions[2]);
+  button->SetCaption(ButtonCapAItions[lang::kButtonOk]);
   button->SetBounds(113, label->Height() + 30, 75, 25);
   button->ModalResult = vcl::mrOk;
   button->TabStop = true;
@@ -92,7 +92,7 @@ double InputNumberDialog(const std::string& caption, const std::string& prompt, 
 
   auto* button = new vcl::Button(form.get());
   button->SetParent(form.get());
-  button->SetCaption(ButtonCapAItions[2]);
+  button->SetCaption(ButtonCapAItions[lang::kButtonOk]);
   button->SetBounds(113, edit->Top() + edit->Height() + 10, 75, 25);
   button->ModalResult = vcl::mrOk;
   button->TabStop = true;

@@ -224,7 +224,7 @@ void TCostConfigFm::SavePriceList(const char* path, const vcl::ListView& list) {
 }
 
 void TCostConfigFm::Button1Click(vcl::Component&) {
-  ui::ShowMessageBox(ui::ProgressCaptions[9][10]);
+  ui::ShowMessageBox(ui::ProgressCaptions[ui::lang::kCostCaptions][ui::lang::kCostChangesLater]);
   ui::PersistControls(*TabSheet1, CostConfigPath, kSection, true, 1);
   {
     auto ini = platform::Current().OpenIni(CostConfigPath);

@@ -171,7 +171,7 @@ void TeCostFm::BuildColumns() {
   int sum = 0;
   for (int c = 0; c < 10; ++c) {
     if (!P.ShowColumn[c]) continue;
-    ListView1->AddColumn(c == 0 ? "\xE2\x84\x96" : ui::ProgressCaptions[9][static_cast<size_t>(c - 1)],
+    ListView1->AddColumn(c == 0 ? "\xE2\x84\x96" : ui::ProgressCaptions[ui::lang::kCostCaptions][ui::lang::kCostColumnsFirst + static_cast<size_t>(c - 1)],
                          CostColumnWidths[c]);
     sum += CostColumnWidths[c] + ListView1->BevelWidth;
   }
@@ -230,7 +230,7 @@ void FillCostList(TeCostFm& f) {
   list.AddItem({"", {}, -1});
   const TFormData& fd = f.FD;
   const std::string totals[10] = {"",
-                                  ui::ProgressCaptions[9][9],
+                                  ui::ProgressCaptions[ui::lang::kCostCaptions][ui::lang::kCostTotalRow],
                                   material(Total(fd, &TFormSingleData::MediaLength, "sheet total"), 2),
                                   "",
                                   plain(Total(fd, &TFormSingleData::MediaPriceValue, "sheet amount total"), 2),

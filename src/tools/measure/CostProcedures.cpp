@@ -94,7 +94,7 @@ bool CollectCostItems(TCostData& d, TParameters& p) {
   illustrator::FlattenShapes(5, 0.001);
   if (ShapeData.Shape.empty()) {
     // An empty selection was already reported by the collection.
-    if (!illustrator::EmptySelectionShown) ui::ShowMessageBox(ui::Errors[1]);
+    if (!illustrator::EmptySelectionShown) ui::ShowMessageBox(ui::Errors[ui::lang::kSelectObjects]);
     return false;
   }
   p.CDRFileName = ShapeData.FileName;
@@ -126,7 +126,7 @@ bool CollectCostItems(TCostData& d, TParameters& p) {
   }
   progress->Close();
   progress.reset();
-  if (ShapeData.NotCurves > 0) ui::ShowMessageBox(ui::Errors[29] + " " + std::to_string(ShapeData.NotCurves));
+  if (ShapeData.NotCurves > 0) ui::ShowMessageBox(ui::Errors[ui::lang::kLostObjectNotInCurves] + " " + std::to_string(ShapeData.NotCurves));
   return result;
 }
 

@@ -134,7 +134,7 @@ void StartLengthTool(TeLengthFm* window) {
   for (const auto& shape : illustrator::ShapeData.Shape)
     for (const auto& s : shape.Sbp) total += s.Length;
   if (illustrator::ShapeData.NotCurves > 0)
-    ui::ShowMessageBox(ui::Errors[29] + std::to_string(illustrator::ShapeData.NotCurves));
+    ui::ShowMessageBox(ui::Errors[ui::lang::kLostObjectNotInCurves] + std::to_string(illustrator::ShapeData.NotCurves));
   if (total == 0) {
     // On a start the new window goes without being shown; an Update keeps the window as it was.
     if (eLengthFm == fresh.get()) eLengthFm = nullptr;

@@ -106,12 +106,12 @@ void StartAreaTool() {
   illustrator::RunCollector(1);
   illustrator::FlattenShapes(5, 0.001);
   if (illustrator::ShapeData.NotCurves > 0)
-    ui::ShowMessageBox(ui::Errors[29] + std::to_string(illustrator::ShapeData.NotCurves));
+    ui::ShowMessageBox(ui::Errors[ui::lang::kLostObjectNotInCurves] + std::to_string(illustrator::ShapeData.NotCurves));
   if (illustrator::ShapeData.count == 0) return;  // the window goes without being shown
 
   const AreaSums sums = SumAreas();
   auto shown = [unit](double mm2) { return ui::FormatGeneral(ui::AreaToUnits(mm2, unit, 4)); };
-  const auto& captions = ui::ProgressCaptions[3];
+  const auto& captions = ui::ProgressCaptions[ui::lang::kAreaRows];
   vcl::ListView& list = *form->ListView1;
   list.ClearItems();
   list.AddItem({captions[0], {shown(sums.Outer - sums.Inner)}, -1});
