@@ -8,7 +8,7 @@
 
 namespace ui {
 
-TDialogFm* DialogFm = nullptr;
+vcl::WeakRef<TDialogFm> DialogFm;
 bool InputCancelled = false;
 
 TDialogFm::TDialogFm(vcl::Component* owner) : vcl::Form(owner, "TDialogFm") {

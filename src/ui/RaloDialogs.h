@@ -20,7 +20,7 @@ class TDialogFm : public vcl::Form {
 };
 
 // The dialog while one is shown; dialogs are never nested.
-extern TDialogFm* DialogFm;
+extern vcl::WeakRef<TDialogFm> DialogFm;  // the box on screen, empty once it is gone
 
 // Shows Text modally with one OK button; true when the dialog ended with the OK result.
 bool ShowMessageBox(const std::string& text);

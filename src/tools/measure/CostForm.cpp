@@ -15,7 +15,7 @@
 namespace tools {
 
 const int CostColumnWidths[10] = {40, 100, 60, 100, 60, 60, 60, 100, 60, 60};
-TeCostFm* eCostFm = nullptr;
+vcl::WeakRef<TeCostFm> eCostFm;
 
 namespace {
 
@@ -246,7 +246,7 @@ void FillCostList(TeCostFm& f) {
 }
 
 bool CalculateCost() {
-  TeCostFm& f = *eCostFm;
+  TeCostFm& f = *eCostFm.Get();
   if (!CollectCostItems(f.D, f.P)) return false;
   f.BuildColumns();
   f.order = RowOrder(f.D, f.P);

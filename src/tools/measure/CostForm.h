@@ -55,7 +55,7 @@ class TeCostFm : public vcl::Form {
   double CostTotal() const;
 };
 
-extern TeCostFm* eCostFm;
+extern vcl::WeakRef<TeCostFm> eCostFm;  // empty once the window is gone
 
 void FillCostList(TeCostFm& form);
 // The calculation on the current cost window; true when it is to be shown.

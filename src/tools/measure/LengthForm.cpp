@@ -12,7 +12,7 @@
 namespace tools {
 
 const char* const LengthConfigPath = "c:\\Ralo\\ini\\AI\\Length\\Config.ini";
-TeLengthFm* eLengthFm = nullptr;
+vcl::WeakRef<TeLengthFm> eLengthFm;
 bool LengthReentry = false;
 
 namespace {

@@ -41,7 +41,7 @@ class TeLengthFm : public vcl::Form {
 };
 
 // The window the module works on: the newest, or the one whose Update runs.
-extern TeLengthFm* eLengthFm;
+extern vcl::WeakRef<TeLengthFm> eLengthFm;  // empty once the window is gone
 extern bool LengthReentry;
 
 // Measures the selection; with a window (Update) into that window, else into a new one.

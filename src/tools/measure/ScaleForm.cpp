@@ -14,7 +14,7 @@
 namespace tools {
 
 const char* const ScaleConfigPath = "c:\\Ralo\\ini\\AI\\Scale\\Config.ini";
-TScaleFm* ScaleFm = nullptr;
+vcl::WeakRef<TScaleFm> ScaleFm;
 
 namespace {
 const char* const kSection = "Units";

@@ -24,7 +24,7 @@ class TScaleFm : public vcl::Form {
   void esUnitsChange(vcl::Component& sender);
 };
 
-extern TScaleFm* ScaleFm;
+extern vcl::WeakRef<TScaleFm> ScaleFm;  // empty once the window is gone
 
 struct AreaSums {
   double Outer = 0;  // square millimetres
