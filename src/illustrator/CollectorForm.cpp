@@ -15,10 +15,7 @@ TCollectorFm::TCollectorFm(vcl::Component* owner) : vcl::Form(owner, "TCollector
   SetCaption("Ralo");
   SetBounds(0, 0, 300, 35);
   KeyPreview = true;
-  ProgressBar1 = new vcl::ProgressBar(this);
-  ProgressBar1->Name = "ProgressBar1";
-  ProgressBar1->SetParent(this);
-  ProgressBar1->SetBounds(10, 10, 280, 16);
+  ProgressBar1 = vcl::Make<vcl::ProgressBar>(this, this, "ProgressBar1", 10, 10, 280, 16);
   ProgressBar1->SetRange(0, 100);
   Timer1 = new vcl::Timer(this);
   Timer1->Name = "Timer1";

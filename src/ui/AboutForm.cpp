@@ -78,10 +78,7 @@ TConfFm::TConfFm(vcl::Component* owner) : vcl::Form(owner, "TConfFm") {
   KeyPreview = true;
   vcl::Image** images[5] = {&Image1, &Image2, &Image3, &Image4, &Image5};
   for (int i = 0; i < 5; ++i) {
-    auto* img = new vcl::Image(this);
-    img->Name = "Image" + std::to_string(i + 1);
-    img->SetParent(this);
-    img->SetBounds(6, i == 4 ? 7 : 6, 400, 150);
+    auto* img = vcl::Make<vcl::Image>(this, this, "Image" + std::to_string(i + 1), 6, i == 4 ? 7 : 6, 400, 150);
     img->AutoSize = true;
     img->SetVisible(false);
     *images[i] = img;
@@ -95,23 +92,14 @@ TConfFm::TConfFm(vcl::Component* owner) : vcl::Form(owner, "TConfFm") {
   Label1->SetWordWrap(true);
   Label1->SetCaption("Label1");
 
-  eaRegLB = new vcl::ListBox(this);
-  eaRegLB->Name = "eaRegLB";
-  eaRegLB->SetParent(this);
-  eaRegLB->SetBounds(6, 355, 399, 79);
+  eaRegLB = vcl::Make<vcl::ListBox>(this, this, "eaRegLB", 6, 355, 399, 79);
   eaRegLB->ItemHeight = 13;
 
-  HelpButton = new vcl::Button(this);
-  HelpButton->Name = "HelpButton";
-  HelpButton->SetParent(this);
-  HelpButton->SetBounds(10, 441, 75, 25);
+  HelpButton = vcl::Make<vcl::Button>(this, this, "HelpButton", 10, 441, 75, 25);
   HelpButton->SetCaption("Help");
   HelpButton->OnClick = [this](vcl::Component& s) { HelpButtonClick(s); };
 
-  Button1 = new vcl::Button(this);
-  Button1->Name = "Button1";
-  Button1->SetParent(this);
-  Button1->SetBounds(330, 441, 75, 25);
+  Button1 = vcl::Make<vcl::Button>(this, this, "Button1", 330, 441, 75, 25);
   Button1->SetCaption("OK");
   Button1->ModalResult = vcl::mrOk;
 

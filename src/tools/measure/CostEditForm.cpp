@@ -23,32 +23,20 @@ TCostEditFm::TCostEditFm(vcl::Component* owner) : vcl::Form(owner, "TCostEditFm"
   SetCaption("Ralo");
   SetBounds(0, 0, 512, 125);
   KeyPreview = true;
-  GroupBox1 = new vcl::GroupBox(this);
-  GroupBox1->Name = "GroupBox1";
-  GroupBox1->SetParent(this);
-  GroupBox1->SetBounds(6, 4, 500, 82);
+  GroupBox1 = vcl::Make<vcl::GroupBox>(this, this, "GroupBox1", 6, 4, 500, 82);
   GroupBox1->SetCaption("Edit");
   auto label = [this](const char* name, const char* caption, int left, int top) {
-    auto* l = new vcl::Label(this);
-    l->Name = name;
-    l->SetParent(GroupBox1);
-    l->SetBounds(left, top, 50, 13);
+    auto* l = vcl::Make<vcl::Label>(this, GroupBox1, name, left, top, 50, 13);
     l->SetCaption(caption);
     return l;
   };
   auto combo = [this](const char* name, int top) {
-    auto* c = new vcl::ComboBox(this);
-    c->Name = name;
-    c->SetParent(GroupBox1);
-    c->SetBounds(64, top, 250, 21);
+    auto* c = vcl::Make<vcl::ComboBox>(this, GroupBox1, name, 64, top, 250, 21);
     c->DropDownList = false;
     return c;
   };
   auto price = [this](const char* name, int top) {
-    auto* e = new ui::TRaloNumericEdit(this);
-    e->Name = name;
-    e->SetParent(GroupBox1);
-    e->SetBounds(372, top, 116, 21);
+    auto* e = vcl::Make<ui::TRaloNumericEdit>(this, GroupBox1, name, 372, top, 116, 21);
     e->SetValueType(ui::vtFloat);
     e->SetDecimal(2);
     e->SetKoef(1);
@@ -63,10 +51,7 @@ TCostEditFm::TCostEditFm(vcl::Component* owner) : vcl::Form(owner, "TCostEditFm"
   ComboBox2 = combo("ComboBox2", 50);
   Label4 = label("Label4", "Price", 326, 54);
   RaloNumericEdit2 = price("RaloNumericEdit2", 50);
-  Button1 = new vcl::Button(this);
-  Button1->Name = "Button1";
-  Button1->SetParent(this);
-  Button1->SetBounds(431, 94, 75, 25);
+  Button1 = vcl::Make<vcl::Button>(this, this, "Button1", 431, 94, 75, 25);
   Button1->SetCaption("OK");
   Button1->ModalResult = vcl::mrOk;
   OnCreate = [this](vcl::Component& s) { FormCreate(s); };

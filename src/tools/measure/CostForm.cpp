@@ -57,23 +57,14 @@ TeCostFm::TeCostFm(vcl::Component* owner) : vcl::Form(owner, "TeCostFm") {
   N4 = Item(this, *qwerqwer1, "N4", "Cost");
   qwer1 = Item(this, PopupMenu1->Items(), "qwer1", "Save to file (CSV)");
   qwe1 = Item(this, PopupMenu1->Items(), "qwe1", "Options");
-  ListView1 = new vcl::ListView(this);
-  ListView1->Name = "ListView1";
-  ListView1->SetParent(this);
-  ListView1->SetBounds(0, 0, 514, 344);
+  ListView1 = vcl::Make<vcl::ListView>(this, this, "ListView1", 0, 0, 514, 344);
   ListView1->AlignTo = vcl::Align::Top;
   ListView1->SetSmallImages(ImageList1);
   ListView1->PopupMenu = PopupMenu1;
   ImageList1->Users.push_back(ListView1);
-  ConfButton = new vcl::BitBtn(this);
-  ConfButton->Name = "ConfButton";
-  ConfButton->SetParent(this);
-  ConfButton->SetBounds(4, 350, 25, 25);
+  ConfButton = vcl::Make<vcl::BitBtn>(this, this, "ConfButton", 4, 350, 25, 25);
   ConfButton->SetGlyph(CostMenuGlyph());
-  OKButton = new vcl::Button(this);
-  OKButton->Name = "OKButton";
-  OKButton->SetParent(this);
-  OKButton->SetBounds(435, 350, 75, 25);
+  OKButton = vcl::Make<vcl::Button>(this, this, "OKButton", 435, 350, 75, 25);
   OKButton->SetCaption("OK");
 
   OnCreate = [this](vcl::Component& s) { FormCreate(s); };

@@ -10,14 +10,8 @@ TCostProgressFm::TCostProgressFm(vcl::Component* owner) : vcl::Form(owner, "TCos
   SetCaption("Ralo");
   SetBounds(0, 0, 300, 63);
   KeyPreview = true;
-  ProgressBar1 = new vcl::ProgressBar(this);
-  ProgressBar1->Name = "ProgressBar1";
-  ProgressBar1->SetParent(this);
-  ProgressBar1->SetBounds(10, 8, 280, 16);
-  Button1 = new vcl::Button(this);
-  Button1->Name = "Button1";
-  Button1->SetParent(this);
-  Button1->SetBounds(113, 32, 75, 25);
+  ProgressBar1 = vcl::Make<vcl::ProgressBar>(this, this, "ProgressBar1", 10, 8, 280, 16);
+  Button1 = vcl::Make<vcl::Button>(this, this, "Button1", 113, 32, 75, 25);
   Button1->SetCaption("\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB0");  // "Отмена"
   Button1->OnClick = [this](vcl::Component& s) { Button1Click(s); };
   OnCreate = [this](vcl::Component& s) { FormCreate(s); };

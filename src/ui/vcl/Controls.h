@@ -493,9 +493,9 @@ class SaveDialog : public Component {
 // Creates a component of a window as its form resource does: owned by owner, with its stored name,
 // placed in parent at its design bounds.
 template <typename T>
-T* Make(Component* owner, Control* parent, const char* name, int left, int top, int width, int height) {
+T* Make(Component* owner, Control* parent, std::string name, int left, int top, int width, int height) {
   auto* c = new T(owner);
-  c->Name = name;
+  c->Name = std::move(name);
   c->SetParent(parent);
   c->SetBounds(left, top, width, height);
   return c;
