@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -259,9 +260,11 @@ Outcome RunTool(int32_t id, const WineScenario& sc, int failAt, bool record,
     out.problems.push_back("a window was left shown");
     PostMessageW(h, WM_CLOSE, 0, 0);
   }
-  // A failure caught by a window procedure or the export is written to the crash log.
-  const std::string log = ReadAll(kCrashLog);
-  if (!log.empty()) out.problems.push_back("crash log: " + log);
+  // A failure caught by a window procedure or the export is written to the crash log; an injected
+  // automation failure that ends a collection is logged as such and is no fault.
+  std::istringstream lines(ReadAll(kCrashLog));
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("  Automation failure") == std::string::npos) out.problems.push_back("crash log: " + line);
   out.calls = m.CallsMade();
   return out;
 }
