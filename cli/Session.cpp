@@ -216,6 +216,20 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   // (a press may open a window that the following ones act on).
   std::vector<std::string> pendingSets = o.sets;
   std::deque<std::string> pendingPresses(o.presses.begin(), o.presses.end());
+  std::deque<Options::Reselect> pendingReselects(o.reselects.begin(), o.reselects.end());
+  size_t pressed = 0;
+  // The selections given before press number `upTo`, applied to the document in order.
+  auto reselect = [&](size_t upTo) {
+    while (failure.empty() && !pendingReselects.empty() && pendingReselects.front().before <= upTo) {
+      const std::string which = pendingReselects.front().select;
+      pendingReselects.pop_front();
+      std::string why;
+      if (which.empty())
+        failure = "--select takes all, none or a list of ids";
+      else if (!editor.document || !host::svg::Select(*editor.document, which, why))
+        failure = "--select " + which + ": " + why;
+    }
+  };
   for (const std::string& s : pendingSets)
     if (s.find('=') == std::string::npos) {
       err << "ralo: --set " << s << ": expected NAME=VALUE\n";
@@ -234,8 +248,11 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
       it = pendingSets.erase(it);
     }
     while (failure.empty() && !pendingPresses.empty() && FindByName(f, pendingPresses.front())) {
+      reselect(pressed);
+      if (!failure.empty()) break;
       const std::string name = pendingPresses.front();
       pendingPresses.pop_front();
+      ++pressed;
       if (!ApplyPress(f, name)) failure = "--press " + name + ": " + name + " cannot be clicked";
     }
   };
@@ -298,6 +315,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     act(*f);
     vcl::EventLoop::Instance().ProcessMessages();
   }
+  if (failure.empty() && pendingPresses.empty()) reselect(pressed);
   if (failure.empty() && !pendingSets.empty())
     failure = "--set " + pendingSets.front() + ": no window of the tool has a component " +
               pendingSets.front().substr(0, pendingSets.front().find('='));

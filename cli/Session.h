@@ -16,9 +16,16 @@ namespace cli {
 struct Options {
   std::string root;
   std::string doc;
-  std::string select = "all";
+  std::string select = "all";  // the selection the document opens with
   std::vector<std::string> sets;
   std::vector<std::string> presses;
+  // A --select given after presses: it takes effect before press number `before` (0-based; the
+  // number of presses that came first on the command line), or at the end.
+  struct Reselect {
+    size_t before;
+    std::string select;
+  };
+  std::vector<Reselect> reselects;
   std::optional<double> value;
   bool cancel = false;
   std::string saveAs;

@@ -59,9 +59,26 @@ int main(int argc, char** argv) {
                "ralo"};
   app.add_option("--root", o.root, "folder that stands for c:\\Ralo\\ (settings, language files, log)");
   app.add_option("--doc", o.doc, "SVG document to open as the active document");
-  app.add_option("--select", o.select, "top-level items to select: all, none or ID,ID,...")->default_str("all");
+  // --select and --press are taken in the order given: a --select after a press changes the
+  // selection before the next press.
+  app.add_option_function<std::string>(
+         "--select",
+         [&o](const std::string& v) {
+           if (o.presses.empty())
+             o.select = v;
+           else
+             o.reselects.push_back({o.presses.size(), v});
+         },
+         "top-level items to select: all, none or ID,ID,...; again between presses to change it")
+      ->default_str("all")
+      ->allow_extra_args(false)
+      ->trigger_on_parse();
   app.add_option("--set", o.sets, "NAME=VALUE typed into a component of the tool's window")->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option("--press", o.presses, "click a button or menu item by name, in order")->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option_function<std::string>(
+         "--press", [&o](const std::string& v) { o.presses.push_back(v); },
+         "click a button or menu item by name, in order")
+      ->allow_extra_args(false)
+      ->trigger_on_parse();
   app.add_option("--value", o.value, "number typed into the one-value input dialog");
   app.add_flag("--cancel", o.cancel, "answer modal dialogs with Cancel instead of OK");
   app.add_option("--save-as", o.saveAs, "file name the save dialog answers");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -221,13 +222,20 @@ Variant ItemsCollection(Editor& e, std::vector<ItemPtr>* list, Item* parent, int
       })));
 }
 
+// The layer behind a layer object, or null for any other object.
+Layer* LayerOf(const Variant& v, Document& d);
+
 class ItemObject : public Object {
  public:
-  ItemObject(Editor& e, ItemPtr item) : Object(e), item_(std::move(item)) {}
+  ItemObject(Editor& e, ItemPtr item)
+      : Object(e), item_(std::move(item)), serial_(e.document ? e.document->serial : 0) {}
   const ItemPtr& Ref() const { return item_; }
 
   Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind, const std::vector<Variant>& args) override {
     if (!m.byName) Lacks(label);
+    // A deleted item, or one of a document that was closed since, has no members any more.
+    if (!IsLive(*item_) || !editor_.document || editor_.document->serial != serial_)
+      throw AutomationError(label, "the item no longer exists");
     Item& it = *item_;
     const std::string& n = m.name;
     const bool put = kind == InvokeKind::Put;
@@ -236,27 +244,8 @@ class ItemObject : public Object {
       if (put) return it.name = Arg(args, 0, label).AsString(), Variant();
       return it.name;
     }
-    if (n == "Position" || n == "Width" || n == "Height") {
-      Bounds b{};
-      if (!ItemBounds(it, b)) b = {0, 0, 0, 0};
-      if (n == "Position") {
-        if (!put) return Variant::Point(b.left, b.top);
-        double x, y;
-        Arg(args, 0, label).AsPoint(x, y);
-        TranslateItem(it, x - b.left, y - b.top);
-        return {};
-      }
-      const double size = n == "Width" ? b.right - b.left : b.top - b.bottom;
-      if (!put) return size;
-      const double want = Arg(args, 0, label).AsDouble();
-      if (size == 0) return {};
-      if (n == "Width")
-        ScaleItem(it, want / size, 1, b.left, b.top);
-      else
-        ScaleItem(it, 1, want / size, b.left, b.top);
-      return {};
-    }
-    if (n == "ZOrderPosition" && !put) return ZOrder();
+    if (n == "Position" || n == "Width" || n == "Height") return Geometry(n, put, args, label);
+    if (n == "ZOrderPosition" && !put) return Doc().ZOrderPosition(item_.get());
     if (n == "Delete" && kind == InvokeKind::Method) {
       Doc().Remove(item_.get());
       return {};
@@ -322,21 +311,60 @@ class ItemObject : public Object {
   }
 
  private:
-  int ZOrder() {
-    if (!editor_.document) return 0;
-    for (auto& layer : editor_.document->layers)
-      for (size_t i = 0; i < layer.items.size(); ++i)
-        if (layer.items[i] == item_) return static_cast<int>(i + 1);
-    return 0;
+  // Position is the top-left corner of the item's bounds; writing it moves the item and all it
+  // holds. Writing Width or Height scales the item along that axis about the same corner, so the
+  // position stays; an extent of 0 cannot be scaled and is left as it is.
+  Variant Geometry(const std::string& n, bool put, const std::vector<Variant>& args, const std::string& label) {
+    Item& it = *item_;
+    Bounds b{};
+    if (!ItemBounds(it, b)) b = {0, 0, 0, 0};
+    if (n == "Position") {
+      if (!put) return Variant::Point(b.left, b.top);
+      double x, y;
+      Arg(args, 0, label).AsPoint(x, y);
+      if (!std::isfinite(x) || !std::isfinite(y)) throw AutomationError(label, "not a position");
+      TranslateItem(it, x - b.left, y - b.top);
+      return {};
+    }
+    const bool width = n == "Width";
+    const double size = width ? b.right - b.left : b.top - b.bottom;
+    if (!put) return size;
+    const double want = Arg(args, 0, label).AsDouble();
+    if (!std::isfinite(want) || want < 0) throw AutomationError(label, "not a size");
+    if (size <= 0) return {};
+    if (width)
+      ScaleItem(it, want / size, 1, b.left, b.top);
+    else
+      ScaleItem(it, 1, want / size, b.left, b.top);
+    return {};
   }
-  Variant Duplicate(const std::vector<Variant>&, const std::string&) {
+  // A deep copy with its own identity, on top of the layer given; without an argument, just
+  // above the original in its own container.
+  Variant Duplicate(const std::vector<Variant>& args, const std::string& label) {
     Document& d = Doc();
     ItemPtr copy = item_->Clone();
-    // The copy lands in the active layer, above everything, independent of the original.
-    d.layers[static_cast<size_t>(d.activeLayer)].items.push_back(copy);
+    if (!args.empty()) {
+      Layer* layer = LayerOf(args[0], d);
+      if (!layer) throw AutomationError(label, "the argument is not a layer of the document");
+      copy->parent = nullptr;
+      layer->items.push_back(copy);
+      return MakeItem(editor_, copy);
+    }
+    std::vector<ItemPtr>* list = nullptr;
+    if (item_->parent) {
+      list = &item_->parent->children;
+    } else {
+      for (auto& layer : d.layers)
+        if (std::find(layer.items.begin(), layer.items.end(), item_) != layer.items.end()) list = &layer.items;
+    }
+    if (!list) list = &d.layers[static_cast<size_t>(d.activeLayer)].items;
+    copy->parent = item_->parent;
+    auto at = std::find(list->begin(), list->end(), item_);
+    list->insert(at == list->end() ? at : at + 1, copy);
     return MakeItem(editor_, copy);
   }
   ItemPtr item_;
+  uint64_t serial_;
 };
 
 Variant MakeItem(Editor& e, const ItemPtr& item) { return Variant(ObjectRef(std::make_shared<ItemObject>(e, item))); }
@@ -344,6 +372,7 @@ Variant MakeItem(Editor& e, const ItemPtr& item) { return Variant(ObjectRef(std:
 class LayerObject : public Object {
  public:
   LayerObject(Editor& e, size_t index) : Object(e), index_(index) {}
+  size_t Index() const { return index_; }
   Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind, const std::vector<Variant>&) override {
     Layer& layer = Doc().layers.at(index_);
     if (kind != InvokeKind::Put) {
@@ -360,6 +389,13 @@ class LayerObject : public Object {
  private:
   size_t index_;
 };
+
+Layer* LayerOf(const Variant& v, Document& d) {
+  if (!v.IsObject()) return nullptr;
+  auto* layer = dynamic_cast<LayerObject*>(v.AsObject().get());
+  if (!layer || layer->Index() >= d.layers.size()) return nullptr;
+  return &d.layers[layer->Index()];
+}
 
 class ArtboardObject : public Object {
  public:

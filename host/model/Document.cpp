@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace host {
@@ -14,6 +15,11 @@ Item::~Item() {
     if (p.use_count() == 1) {
       for (auto& c : p->children) pending.push_back(std::move(c));
       p->children.clear();
+    } else {
+      // Someone still holds the child: it outlives its container, so it is cut loose and counts
+      // as deleted.
+      p->parent = nullptr;
+      p->removed = true;
     }
   }
 }
@@ -251,18 +257,100 @@ double PathLength(const Item& path) {
   return total;
 }
 
+bool IsLive(const Item& item) {
+  for (const Item* it = &item; it; it = it->parent)
+    if (it->removed) return false;
+  return true;
+}
+
+namespace {
+uint64_t NextDocumentSerial() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
+// Takes the item out of a list, marking it deleted; true when it was there.
+bool TakeOut(std::vector<ItemPtr>& list, const Item* item) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const ItemPtr& p) { return p.get() == item; });
+  if (it == list.end()) return false;
+  (*it)->removed = true;
+  list.erase(it);
+  return true;
+}
+}  // namespace
+
+Document::Document() : serial(NextDocumentSerial()) {}
+
 void Document::Remove(const Item* item) {
   selection.erase(std::remove_if(selection.begin(), selection.end(), [&](const ItemPtr& p) { return p.get() == item; }),
                   selection.end());
   if (item->parent) {
-    auto& ch = item->parent->children;
-    ch.erase(std::remove_if(ch.begin(), ch.end(), [&](const ItemPtr& p) { return p.get() == item; }), ch.end());
+    TakeOut(item->parent->children, item);
     return;
   }
   for (auto& layer : layers)
-    layer.items.erase(std::remove_if(layer.items.begin(), layer.items.end(),
-                                     [&](const ItemPtr& p) { return p.get() == item; }),
-                      layer.items.end());
+    if (TakeOut(layer.items, item)) return;
+}
+
+int Document::ZOrderPosition(const Item* item) const {
+  auto place = [item](const std::vector<ItemPtr>& list) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].get() == item) return static_cast<int>(i + 1);
+    return 0;
+  };
+  if (item->parent) return place(item->parent->children);
+  for (const auto& layer : layers)
+    if (int z = place(layer.items)) return z;
+  return 0;
+}
+
+namespace {
+std::string Num(double v) {
+  char buf[64];
+  double r = std::round(v * 1e4) / 1e4;
+  if (r == 0) r = 0;  // no "-0"
+  std::snprintf(buf, sizeof buf, "%.4f", r);
+  return buf;
+}
+
+void DumpItem(const Item& item, int depth, std::string& out) {
+  struct Entry {
+    const Item* item;
+    int depth;
+  };
+  std::vector<Entry> todo = {{&item, depth}};
+  while (!todo.empty()) {
+    const Entry e = todo.back();
+    todo.pop_back();
+    const Item& it = *e.item;
+    out += std::string(static_cast<size_t>(2 * e.depth), ' ') + "item type=" + std::to_string(it.type) + " name=" +
+           it.name;
+    Bounds b{};
+    if (ItemBounds(it, b)) out += " box=" + Num(b.left) + "," + Num(b.top) + "," + Num(b.right) + "," + Num(b.bottom);
+    if (it.type == kPath) {
+      out += it.closed ? " closed" : " open";
+      for (const auto& p : it.points)
+        out += " [" + Num(p.ax) + "," + Num(p.ay) + " " + Num(p.lx) + "," + Num(p.ly) + " " + Num(p.rx) + "," +
+               Num(p.ry) + "]";
+    } else if (it.type != kGroup && it.type != kCompoundPath) {
+      out += " at=" + Num(it.left) + "," + Num(it.top) + " size=" + Num(it.width) + "," + Num(it.height);
+    }
+    out += "\n";
+    for (size_t i = it.children.size(); i-- > 0;) todo.push_back({it.children[i].get(), e.depth + 1});
+  }
+}
+}  // namespace
+
+std::string DumpDocument(const Document& doc) {
+  std::string out;
+  for (const auto& layer : doc.layers) {
+    out += "layer " + layer.name + "\n";
+    for (const auto& it : layer.items) DumpItem(*it, 1, out);
+  }
+  out += "selection";
+  for (const auto& it : doc.selection) out += " " + (it->name.empty() ? std::string("?") : it->name);
+  out += "\n";
+  return out;
 }
 
 bool Faults::Enter(const std::string& member) {

@@ -90,6 +90,9 @@ struct Item {
   // compound path around it) since, in points
   SourceTie source;
   Matrix moved;
+  // Set when the item was deleted from its document (or its container was freed while the item
+  // was still referenced): every member of it then fails, as a deleted item's do in the editor.
+  bool removed = false;
 
   Item() = default;
   Item(const Item&) = default;
@@ -109,10 +112,12 @@ struct Bounds {
 
 // The geometric bounds of an item (the exact extremes of its curves).
 bool ItemBounds(const Item& item, Bounds& out);
-// Moves an item and everything in it. Every change of an item's place or size goes through these
-// two, which keep Item::moved.
+// Moves an item and everything in it. Writing an item's Position does this. Every change of an
+// item's place or size goes through these two, which keep Item::moved.
 void TranslateItem(Item& item, double dx, double dy);
-// Scales an item about (ox, oy).
+// Scales an item about (ox, oy). Writing Width or Height scales the item along that axis about
+// the top-left corner of its bounds, so its Position stays where it was; an item whose extent
+// on that axis is 0 (a straight vertical or horizontal line) is left as it is.
 void ScaleItem(Item& item, double sx, double sy, double ox, double oy);
 // A compound path has one paint: the paint of `from` is given to the outermost compound path
 // that holds it and to every path inside that one. An item outside compound paths keeps its own.
@@ -120,6 +125,8 @@ void SharePaint(Item& from);
 // Gives the item the paint.
 void SetPaint(Item& item, const PathPaint& paint);
 PathPaint PaintOf(const Item& item);
+// Whether the item is still in a document: neither it nor a container above it was deleted.
+bool IsLive(const Item& item);
 // The exact arc length of a path (adaptive quadrature on every cubic segment).
 double PathLength(const Item& path);
 
@@ -133,6 +140,9 @@ struct Layer {
 struct SourceDocument;
 
 struct Document {
+  Document();
+  // Tells documents apart: an object of a closed document never passes for one of the next.
+  uint64_t serial;
   std::string fullName;
   struct Artboard {
     double left, top, right, bottom;
@@ -151,9 +161,16 @@ struct Document {
   // instead, as a compound path has one paint for all its members.
   PathPaint newPathPaint;
 
-  // Removes an item wherever it is, and from the selection.
+  // Removes an item wherever it is, and from the selection; the item is marked deleted.
   void Remove(const Item* item);
+  // The 1-based place of the item in its container (its group or compound path, or its layer),
+  // bottom first; 0 when it is in none.
+  int ZOrderPosition(const Item* item) const;
 };
+
+// A canonical text of a document: layers, items with their type, name and geometry (coordinates
+// in points rounded to 1e-4), and the selection, so two documents compare as strings.
+std::string DumpDocument(const Document& doc);
 
 // Call counting and fault injection, shared by every object of one editor.
 struct Faults {

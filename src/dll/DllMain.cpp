@@ -12,6 +12,7 @@
 #include "platform/win32/com/ComApplicationFactory.h"
 #include "platform/win32/SehGuard.h"
 #include "peers/win32/Win32Platform.h"
+#include "tools/edit/ReplaceForm.h"
 #include "ui/LanguageTables.h"
 #include "ui/vcl/EventLoop.h"
 
@@ -27,6 +28,8 @@ void AbandonAutomationObjects() {
   (void)kept;
   auto* app = new illustrator::ObjectRef(std::move(illustrator::IllustratorApp));
   (void)app;
+  auto* master = new illustrator::Variant(std::move(tools::MasterShape));
+  (void)master;
   illustrator::ResetSession();
 }
 }  // namespace
@@ -49,9 +52,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     case DLL_PROCESS_DETACH:
       // At process exit (reserved set) the system takes everything back; an explicit unload tidies
       // up the module's windows, classes and pending calls, whose code goes away with it.
+      // Never a call into COM under the loader lock: the automation objects are let go either way
+      // (at process exit the editor's objects may be gone already).
+      try {
+        AbandonAutomationObjects();
+      } catch (...) {
+      }
       if (!reserved) {
         try {
-          AbandonAutomationObjects();
           illustrator::SetApplicationFactory(nullptr);
           vcl::EventLoop::Instance().Reset();
           platform::SetCurrent(nullptr);
