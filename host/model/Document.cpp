@@ -357,6 +357,7 @@ bool Faults::Enter(const std::string& member) {
   if (beforeCall) beforeCall();
   ++calls[member];
   ++total;
+  if (keepLog) log.push_back(member);
   return (failAtCall > 0 && total == failAtCall) || failMembers.count(member) > 0;
 }
 

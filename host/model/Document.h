@@ -181,6 +181,8 @@ struct Faults {
   // Called as each call arrives, before it is counted: the document then holds the changes of
   // the calls before it.
   std::function<void()> beforeCall;
+  bool keepLog = false;               // record every call's label in `log`, in order
+  std::vector<std::string> log;
   // Counts the call; true when it must fail.
   bool Enter(const std::string& member);
 };

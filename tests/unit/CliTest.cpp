@@ -1,10 +1,13 @@
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
+#include "Document.h"
 #include "Session.h"
 #include "SvgImport.h"
 #include "TestSupport.h"
@@ -253,6 +256,133 @@ TEST_F(CliToolsTest, DrawingToolsWriteTheirPathsOrNothingOnCancel) {
       EXPECT_EQ(doc->layers[0].items.size(), 2 + (cancel ? 0 : c.added)) << c.tool << (cancel ? " cancelled" : "");
       if (c.config) EXPECT_EQ(std::filesystem::exists(root / c.config), !cancel) << c.tool;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The ralo program itself on an SVG: the editing tools' command lines as a user types them,
+// and the document they write back read again.
+class CliEditTest : public CliTest {
+ protected:
+  // Runs the program; returns its exit code, standard output in `printed`.
+  int Ralo(const std::string& args) {
+    const std::string cmd = std::string(RALO_BIN) + " --root '" + root.string() + "' " + args + " 2>&1";
+    printed.clear();
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) printed.append(buf, n);
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // A document in millimetres: R 60 x 40 at (20, 20), M 20 x 30 at (120, 60), the circle "star"
+  // of radius 8 at (170, 20), a 10 x 10 at (100, 10), b 20 x 6 at (140, 30); y down, as SVG has it.
+  std::string Doc() {
+    std::filesystem::create_directories(root);
+    const auto path = root / "d.svg";
+    std::ofstream(path) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200mm" height="100mm" viewBox="0 0 200 100">
+  <rect id="R" x="20" y="20" width="60" height="40"/>
+  <rect id="M" x="120" y="60" width="20" height="30"/>
+  <circle id="star" cx="170" cy="20" r="8"/>
+  <rect id="a" x="100" y="10" width="10" height="10"/>
+  <rect id="b" x="140" y="30" width="20" height="6"/>
+</svg>)";
+    return path.string();
+  }
+  // The items of the document written to out.svg, by name, as boxes in millimetres (y down).
+  struct Box {
+    double left, top, width, height;
+  };
+  std::vector<std::pair<std::string, Box>> Written() {
+    std::string why;
+    auto doc = host::svg::LoadSvg((root / "out.svg").string(), why);
+    EXPECT_TRUE(doc) << why;
+    std::vector<std::pair<std::string, Box>> out;
+    if (!doc) return out;
+    const double k = 25.4 / 72, pageTop = doc->artboards[0].top;
+    for (const auto& layer : doc->layers)
+      for (const auto& it : layer.items) {
+        host::Bounds b{};
+        host::ItemBounds(*it, b);
+        out.push_back({it->name, {b.left * k, (pageTop - b.top) * k, (b.right - b.left) * k, (b.top - b.bottom) * k}});
+      }
+    return out;
+  }
+  Box Of(const std::string& name) {
+    for (auto& [n, b] : Written())
+      if (n == name) return b;
+    ADD_FAILURE() << "no item " << name << " in " << printed;
+    return {};
+  }
+  std::string printed;
+};
+
+TEST_F(CliEditTest, AlignDistributeAndSetSizeWriteTheChangedDocument) {
+  const std::string doc = Doc();
+  ASSERT_EQ(Ralo("--doc '" + doc + "' --select R,M --press T_PanelSB13 --out '" + (root / "out.svg").string() + "' align"), 0)
+      << printed;
+  Box m = Of("M");
+  EXPECT_NEAR(m.left + m.width / 2, 50, 1e-6) << "M is centred on R";
+  EXPECT_NEAR(m.top + m.height / 2, 40, 1e-6);
+  EXPECT_NEAR(m.width, 20, 1e-6);
+
+  ASSERT_EQ(Ralo("--doc '" + doc + "' --select R,M,a --set T_PanelDistrOffset=5 --press T_PanelDistrBH --out '" +
+                 (root / "out.svg").string() + "' align"),
+            0)
+      << printed;
+  EXPECT_NEAR(Of("M").left, 85, 1e-6);
+  EXPECT_NEAR(Of("M").top, 60, 1e-6) << "its own top";
+  EXPECT_NEAR(Of("a").left, 110, 1e-6);
+  EXPECT_NEAR(Of("R").left, 20, 1e-6);
+
+  ASSERT_EQ(Ralo("--doc '" + doc + "' --select M,R --press T_PanelSetSizeWB --out '" + (root / "out.svg").string() +
+                 "' setsize"),
+            0)
+      << printed;
+  EXPECT_NEAR(Of("M").width, 60, 1e-6);
+  EXPECT_NEAR(Of("M").height, 30, 1e-6);
+  EXPECT_NEAR(Of("M").left, 120, 1e-6);
+
+  // Align with three shapes shows its message and changes nothing.
+  ASSERT_EQ(Ralo("--doc '" + doc + "' --select R,M,a --press T_PanelSB1 --out '" + (root / "out.svg").string() + "' align"), 0);
+  EXPECT_NE(printed.find("Select two shapes!"), std::string::npos) << printed;
+  EXPECT_NEAR(Of("M").left, 120, 1e-6);
+}
+
+// --select again between presses: the master first, then the shapes to replace.
+TEST_F(CliEditTest, ReplaceTakesTheSelectionsInTheOrderGiven) {
+  const std::string doc = Doc();
+  ASSERT_EQ(Ralo("--doc '" + doc + "' --select star --press SpeedButton2 --select a,b,M --press SpeedButton3 --out '" +
+                 (root / "out.svg").string() + "' replace"),
+            0)
+      << printed;
+  auto items = Written();
+  ASSERT_EQ(items.size(), 5u) << printed;
+  std::vector<std::pair<double, double>> centres;
+  for (auto& [name, b] : items) {
+    EXPECT_TRUE(name == "R" || name == "star") << name;
+    if (name == "star") {
+      EXPECT_NEAR(b.width, 16, 1e-6);
+      centres.push_back({b.left + b.width / 2, b.top + b.height / 2});
+    }
+  }
+  std::sort(centres.begin(), centres.end());
+  const std::vector<std::pair<double, double>> want = {{105, 15}, {130, 75}, {150, 33}, {170, 20}};
+  ASSERT_EQ(centres.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(centres[i].first, want[i].first, 1e-6) << i;
+    EXPECT_NEAR(centres[i].second, want[i].second, 1e-6) << i;
+  }
+  // The master set from the first selection only: without the second --select the master alone
+  // is selected and nothing is replaced; an unknown id is a bad argument.
+  ASSERT_EQ(Ralo("--doc '" + doc + "' --select star --press SpeedButton2 --press SpeedButton3 --out '" +
+                 (root / "out.svg").string() + "' replace"),
+            0);
+  EXPECT_EQ(Written().size(), 5u);
+  EXPECT_EQ(Ralo("--doc '" + doc + "' --select star --press SpeedButton2 --select zz --press SpeedButton3 replace"), 2);
+  EXPECT_NE(printed.find("--select zz"), std::string::npos) << printed;
 }
 
 }  // namespace
