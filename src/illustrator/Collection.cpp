@@ -129,6 +129,7 @@ void ReadItemBounds(AutoObject& item, TOneShapeData& shape) {
   const double L = x * k, R = L + item.Get("Width").AsDouble() * k;
   const double T = y * k, B = T - item.Get("Height").AsDouble() * k;
   shape.BoundBox = {L, R, B, T};
+  shape.BoundBoxRead = true;
   ShapeData.BoundBox.Add(shape.BoundBox);
 }
 

@@ -91,6 +91,9 @@ struct TOneShapeData {
   TColor Color = 0;
   std::string Name;
   bool Enabled = false;
+  // Whether BoundBox was read; a failed read leaves it all zero, which the editing tools must
+  // not take for the item's place.
+  bool BoundBoxRead = false;
 };
 
 struct TShapeData {
@@ -101,6 +104,12 @@ struct TShapeData {
   double PageSizeX = 0, PageSizeY = 0;
   double PageOriginX = 0, PageOriginY = 0;
   TBoundRect BoundBox;
+  // Whether the box of every shape was read: a collection that failed on one has no place for it.
+  bool EveryBoundBoxRead() const {
+    for (const auto& s : Shape)
+      if (!s.BoundBoxRead) return false;
+    return true;
+  }
 };
 
 // The one collection result of the library.

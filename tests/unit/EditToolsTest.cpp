@@ -2,6 +2,7 @@
 // simulated editor, driven through their windows as a user would.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "EditScenarios.h"
 #include "EditorTestSupport.h"
@@ -513,6 +514,95 @@ TEST_F(EditToolsTest, TheSimulatedEditorMovesScalesCopiesAndDeletesAsTheToolsNee
   // An item of a document that was closed since has no members either.
   editor.document = host::fixtures::Selected({Rect(0, 10, 10, 10, "new")});
   EXPECT_THROW(solo->Get("Position"), illustrator::AutomationError);
+}
+
+}  // namespace
+
+namespace {
+
+// The collection reads each shape's box from Position, Width and Height; when one of those reads
+// fails it keeps the shape with an all-zero box. The tools must not take that for the shape's
+// place: Set size would give everything a width of 0, Replace would put a copy at the origin and
+// delete the shape. The operation ends instead, with nothing written.
+TEST_F(EditToolsTest, AShapeWhoseBoxWasNotReadEndsTheOperation) {
+  auto scene = [] {
+    return host::fixtures::Selected({RectMm(10, 100, 10, 40, "tall"), RectMm(50, 30, 30, 10, "wide")});
+  };
+  // The number of the second shape's Height read during the collection, from a clean run.
+  auto secondHeightRead = [&](const std::function<void()>& run) {
+    editor.document = scene();
+    editor.faults = {};
+    editor.faults.keepLog = true;
+    run();
+    int heights = 0;
+    for (size_t i = 0; i < editor.faults.log.size(); ++i)
+      if (editor.faults.log[i] == "Height" && ++heights == 2) return static_cast<int>(i + 1);
+    return 0;
+  };
+  auto widthOf = [&](const char* name) {
+    const host::Bounds b = BoxOf(Named(name));
+    return (b.right - b.left) * f;
+  };
+
+  tools::TSetSizeFm& sizes = OpenSetSize();
+  headless::SetChecked(*sizes.T_PanelSetSizeMin, true);
+  const int k = secondHeightRead([&] { headless::Click(*sizes.T_PanelSetSizeWB); });
+  ASSERT_GT(k, 0);
+  editor.document = scene();
+  editor.faults = {};
+  editor.faults.failAtCall = k;
+  headless::Click(*sizes.T_PanelSetSizeWB);
+  EXPECT_NEAR(widthOf("tall"), 10, 1e-9);
+  EXPECT_NEAR(widthOf("wide"), 30, 1e-9);
+  EXPECT_EQ(Redraws(), 0);
+
+  tools::TReplaceFm& replace = OpenReplace();
+  auto master = Rect(0, 800, 20, 10, "master");
+  auto runReplace = [&] {
+    editor.document->layers[0].items.push_back(master);
+    editor.document->selection = {master};
+    headless::Click(*replace.SpeedButton2);
+    editor.document->selection = {editor.document->layers[0].items[0], editor.document->layers[0].items[1]};
+    headless::Click(*replace.SpeedButton3);
+  };
+  // The third Height read of a clean run is the second one of the run's own collection (the
+  // first is the master's, when it is set).
+  editor.document = scene();
+  editor.faults = {};
+  editor.faults.keepLog = true;
+  runReplace();
+  int heights = 0, failAt = 0;
+  for (size_t i = 0; i < editor.faults.log.size(); ++i)
+    if (editor.faults.log[i] == "Height" && ++heights == 3) failAt = static_cast<int>(i + 1);
+  ASSERT_GT(failAt, 0);
+  editor.document = scene();
+  editor.faults = {};
+  editor.faults.failAtCall = failAt;
+  runReplace();
+  ASSERT_EQ(editor.document->layers[0].items.size(), 3u) << "nothing replaced, nothing deleted";
+  EXPECT_EQ(editor.document->layers[0].items[0]->name, "tall");
+  EXPECT_EQ(editor.document->layers[0].items[1]->name, "wide");
+  EXPECT_EQ(Redraws(), 1) << "Replace redraws also after a failure";
+}
+
+}  // namespace
+
+namespace {
+
+// A z-order that cannot be read does not make the master "another shape": the run ends, and the
+// master (selected with the shapes) is neither replaced by a copy of itself nor deleted.
+TEST_F(EditToolsTest, AnUnreadableZOrderEndsTheRunAndKeepsTheMaster) {
+  editor.document = scenarios::ReplaceScene();
+  const std::string before = host::DumpDocument(*editor.document);
+  tools::TReplaceFm& window = OpenReplace();
+  headless::Click(*window.SpeedButton2);
+  editor.document->selection = {editor.document->layers[0].items[0], editor.document->layers[0].items[1]};
+  editor.faults.failMembers = {"ZOrderPosition"};
+  headless::Click(*window.SpeedButton3);
+  editor.document->selection = {editor.document->layers[0].items[0]};
+  EXPECT_EQ(host::DumpDocument(*editor.document), before);
+  EXPECT_EQ(Redraws(), 1);
+  EXPECT_TRUE(platform->Messages.empty());
 }
 
 }  // namespace

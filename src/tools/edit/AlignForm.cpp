@@ -233,6 +233,8 @@ void DistributeSelection(double distance, int direction) {
   illustrator::RunCollector(1);
   const auto& data = illustrator::ShapeData;
   constexpr double f = illustrator::kMmPerPoint;
+  // A box the collection could not read is a failed call: the operation ends.
+  if (!data.EveryBoundBoxRead()) return;
   try {
     ObjectRef doc = IllustratorApp->Get(dispid::ActiveDocument).AsObject();
     doc->Get(dispid::PositionBuffer);  // the editor's position array; only its shape is used

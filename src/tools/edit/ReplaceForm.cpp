@@ -37,17 +37,14 @@ illustrator::TBoundRect ItemBox(illustrator::AutoObject& item) {
 
 // The shape is the master itself: the same z-order number and the same box. Z-order numbers
 // count within one container, so the number alone would also match shapes in other layers or
-// groups. A failed read counts as different.
+// groups. A failed read ends the run like any other failure: taking it for "different" would
+// replace the master by a copy of itself and delete it.
 bool IsTheMaster(const illustrator::TOneShapeData& shape, illustrator::AutoObject& master) {
-  try {
-    const int32_t z = shape.OriginalShape.AsObject()->Get("ZOrderPosition").AsInt();
-    if (z != master.Get("ZOrderPosition").AsInt()) return false;
-    const illustrator::TBoundRect m = ItemBox(master);
-    const illustrator::TBoundRect& s = shape.BoundBox;
-    return m.Left == s.Left && m.Right == s.Right && m.Bottom == s.Bottom && m.Top == s.Top;
-  } catch (const std::exception&) {
-    return false;
-  }
+  const int32_t z = shape.OriginalShape.AsObject()->Get("ZOrderPosition").AsInt();
+  if (z != master.Get("ZOrderPosition").AsInt()) return false;
+  const illustrator::TBoundRect m = ItemBox(master);
+  const illustrator::TBoundRect& s = shape.BoundBox;
+  return m.Left == s.Left && m.Right == s.Right && m.Bottom == s.Bottom && m.Top == s.Top;
 }
 
 }  // namespace
@@ -142,6 +139,8 @@ void ReplaceWithMaster() {
   illustrator::RunCollector(1);
   try {
     // A reference of its own: the master must outlive the run whatever happens to the variable.
+    // A box the collection could not read is a failed call: the run ends.
+    if (!illustrator::ShapeData.EveryBoundBoxRead()) throw illustrator::AutomationError("Position", "a box was not read");
     ObjectRef master = MasterShape.AsObject();
     master->Get("Position");  // the editor's position array; only its shape is used
     for (const auto& shape : illustrator::ShapeData.Shape) {

@@ -75,6 +75,8 @@ void ApplyCommonSize(int mode, bool useMaximum) {
   double maxW = -2147483647.0, minW = 2147483647.0, maxH = -2147483647.0, minH = 2147483647.0;
   illustrator::SetCollectOptions(false, false);
   illustrator::RunCollector(1);
+  // A box the collection could not read is a failed call: the operation ends.
+  if (!illustrator::ShapeData.EveryBoundBoxRead()) return;
   const auto& shapes = illustrator::ShapeData.Shape;
   for (const auto& shape : shapes) {
     const double w = shape.BoundBox.Right - shape.BoundBox.Left, h = shape.BoundBox.Top - shape.BoundBox.Bottom;
