@@ -1,8 +1,11 @@
 #include "entry/WindowRegistry.h"
 
+#include "tools/edit/AlignForm.h"
 #include "tools/edit/CropForm.h"
 #include "tools/edit/GridForm.h"
 #include "tools/edit/LapshaFm.h"
+#include "tools/edit/ReplaceForm.h"
+#include "tools/edit/SetSizeForm.h"
 #include "tools/measure/CostAddForm.h"
 #include "tools/measure/CostConfigForm.h"
 #include "tools/measure/CostEditForm.h"
@@ -30,6 +33,9 @@ const WindowEntry kWindows[] = {
     {"TLapshFm", Make<tools::TLapshFm>},
     {"TGridFm", Make<tools::TGridFm>},
     {"TCropFm", Make<tools::TCropFm>},
+    {"TAlignFm", Make<tools::TAlignFm>},
+    {"TSetSizeFm", Make<tools::TSetSizeFm>},
+    {"TReplaceFm", Make<tools::TReplaceFm>},
     {"TConfFm", Make<ui::TConfFm>},
 };
 

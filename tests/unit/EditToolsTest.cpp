@@ -9,7 +9,7 @@
 #include "entry/ToolRegistry.h"
 #include "illustrator/GeometryModel.h"
 #include "illustrator/Session.h"
-#include "platform/headless/User.h"
+#include "peers/headless/User.h"
 #include "tools/edit/AlignForm.h"
 #include "tools/edit/ReplaceForm.h"
 #include "tools/edit/SetSizeForm.h"
