@@ -338,29 +338,18 @@ class ItemObject : public Object {
       ScaleItem(it, 1, want / size, b.left, b.top);
     return {};
   }
-  // A deep copy with its own identity, on top of the layer given; without an argument, just
-  // above the original in its own container.
+  // A deep copy with its own identity, on top of the layer given, or of the active layer without
+  // an argument.
   Variant Duplicate(const std::vector<Variant>& args, const std::string& label) {
     Document& d = Doc();
-    ItemPtr copy = item_->Clone();
+    Layer* layer = &d.layers[static_cast<size_t>(d.activeLayer)];
     if (!args.empty()) {
-      Layer* layer = LayerOf(args[0], d);
+      layer = LayerOf(args[0], d);
       if (!layer) throw AutomationError(label, "the argument is not a layer of the document");
-      copy->parent = nullptr;
-      layer->items.push_back(copy);
-      return MakeItem(editor_, copy);
     }
-    std::vector<ItemPtr>* list = nullptr;
-    if (item_->parent) {
-      list = &item_->parent->children;
-    } else {
-      for (auto& layer : d.layers)
-        if (std::find(layer.items.begin(), layer.items.end(), item_) != layer.items.end()) list = &layer.items;
-    }
-    if (!list) list = &d.layers[static_cast<size_t>(d.activeLayer)].items;
-    copy->parent = item_->parent;
-    auto at = std::find(list->begin(), list->end(), item_);
-    list->insert(at == list->end() ? at : at + 1, copy);
+    ItemPtr copy = item_->Clone();
+    copy->parent = nullptr;
+    layer->items.push_back(copy);
     return MakeItem(editor_, copy);
   }
   ItemPtr item_;

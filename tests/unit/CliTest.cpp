@@ -362,8 +362,10 @@ TEST_F(CliEditTest, ReplaceTakesTheSelectionsInTheOrderGiven) {
   ASSERT_EQ(items.size(), 5u) << printed;
   std::vector<std::pair<double, double>> centres;
   for (auto& [name, b] : items) {
-    EXPECT_TRUE(name == "R" || name == "star") << name;
-    if (name == "star") {
+    // The copies are written with ids of their own, made from the master's.
+    const bool copy = name.rfind("star", 0) == 0;
+    EXPECT_TRUE(name == "R" || copy) << name;
+    if (copy) {
       EXPECT_NEAR(b.width, 16, 1e-6);
       centres.push_back({b.left + b.width / 2, b.top + b.height / 2});
     }
