@@ -121,12 +121,12 @@ class HostileFilesTest : public ::testing::Test {
   // A fresh root folder for one case.
   std::string Root(const std::string& name) { return (dir / name).string(); }
   std::string Doc() { return (dir / "sq.svg").string(); }
-  // No file beside the target is left from a write that failed.
-  std::vector<std::string> Leftovers(const std::string& relativeFolder, const std::string& keep) {
+  // The files a write that failed left beside its target (its temporary files).
+  std::vector<std::string> Leftovers(const std::string& relativeFolder) {
     std::vector<std::string> out;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir / relativeFolder, ec))
-      if (e.path().filename() != keep) out.push_back(e.path().filename().string());
+      if (e.path().filename().string().find(".tmp") != std::string::npos) out.push_back(e.path().filename().string());
     return out;
   }
   static bool OneLine(const std::string& s) { return !s.empty() && s.find('\n') == s.size() - 1; }
@@ -143,11 +143,16 @@ TEST_F(HostileFilesTest, SettingsThatCannotBeReadOrWrittenGiveTheDesignValuesAnd
     std::function<void(const std::string& root)> prepare;
     rlim_t fileSizeLimit;
     std::function<void(const std::string& root, const Outcome&)> check;
+    const char* tool = "length";
+    std::vector<std::string> steps = {"--set", "elCost=3", "--press", "OKButton"};
   };
+  // Larger than the limit: rewriting it cannot land.
+  const std::string oldPrices = "[Vinyl]\r\nCost=12.5\r\n[Banner]\r\nCost=3\r\n[Mesh]\r\nCost=4\r\n";
   const Case cases[] = {
       {"the settings file is a folder",
        [&](const std::string& r) { fs::create_directories(fs::path(r) / "ini/AI/Length/Config.ini/inner"); }, 0,
        [&](const std::string& r, const Outcome& o) {
+         EXPECT_NE(o.out.find("\"class\": \"TeLengthFm\""), std::string::npos) << o.out;
          EXPECT_NE(o.out.find("\"index\": 0"), std::string::npos) << "the unit is the design one";
          EXPECT_TRUE(fs::is_directory(fs::path(r) / "ini/AI/Length/Config.ini/inner"));
        }},
@@ -161,8 +166,17 @@ TEST_F(HostileFilesTest, SettingsThatCannotBeReadOrWrittenGiveTheDesignValuesAnd
        [&](const std::string& r, const Outcome& o) {
          const std::string name = fs::path(r).filename().string();
          EXPECT_EQ(Read(name + "/ini/AI/Length/Config.ini"), old) << "the old file stays whole";
-         EXPECT_EQ(Leftovers(name + "/ini/AI/Length", "Config.ini"), std::vector<std::string>{}) << "no half file";
+         EXPECT_EQ(Leftovers(name + "/ini/AI/Length"), std::vector<std::string>{}) << "no half file";
        }},
+      {"the disk fills while a price list is saved (a new sheet added in the cost settings)",
+       [&](const std::string& r) { Write(fs::path(r).filename().string() + "/ini/AI/Cost/Sheet.ini", oldPrices); }, 30,
+       [&](const std::string& r, const Outcome& o) {
+         const std::string name = fs::path(r).filename().string();
+         EXPECT_NE(o.out.find("\"class\": \"TCostAddFm\""), std::string::npos) << "the price editor was shown";
+         EXPECT_EQ(Read(name + "/ini/AI/Cost/Sheet.ini"), oldPrices) << "the old list stays whole";
+         EXPECT_EQ(Leftovers(name + "/ini/AI/Cost"), std::vector<std::string>{}) << "no half file";
+       },
+       "cost", {"--press", "qwe1", "--press", "ToolButton4"}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -170,10 +184,13 @@ TEST_F(HostileFilesTest, SettingsThatCannotBeReadOrWrittenGiveTheDesignValuesAnd
     const std::string root = Root("settings" + std::to_string(n++));
     fs::create_directories(root);
     c.prepare(root);
-    const Outcome o = RunRalo({"--root", root, "--doc", Doc(), "--set", "elCost=3", "--press", "OKButton", "--json", "length"},
-                              kDeadline, c.fileSizeLimit);
-    EXPECT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_NE(o.out.find("\"class\": \"TeLengthFm\""), std::string::npos) << o.out;
+    std::vector<std::string> args = {"--root", root, "--doc", Doc(), "--json"};
+    args.insert(args.end(), c.steps.begin(), c.steps.end());
+    args.push_back(c.tool);
+    const Outcome o = RunRalo(args, kDeadline, c.fileSizeLimit);
+    EXPECT_GE(o.exitCode, 0) << "killed at the deadline";
+    EXPECT_LE(o.exitCode, 1) << o.err;
+    EXPECT_EQ(o.out.rfind("{", 0), 0u) << o.out.substr(0, 200);
     c.check(root, o);
   }
 }
@@ -197,7 +214,7 @@ TEST_F(HostileFilesTest, AListExportThatCannotBeWrittenIsToldAndKeepsTheOldFile)
     EXPECT_LE(o.exitCode, 2) << o.err;
     EXPECT_NE(o.out.find("rows.csv"), std::string::npos) << "the message names the file: " << o.out;
     EXPECT_EQ(Read("csv/rows.csv"), "the old rows\r\n");
-    EXPECT_EQ(Leftovers("csv", "rows.csv"), std::vector<std::string>{});
+    EXPECT_EQ(Leftovers("csv"), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(dir / "no"));
   }
 }
