@@ -1,8 +1,9 @@
 // A failure at every automation call of every tool of the registry: for each tool the scenario
 // runs once clean to count its calls N, then once for each k = 1 ... N with call k failing. Each
 // run must end with nothing thrown, no modal window running, no window, timer, posted call or
-// guard left behind, the document exactly as it was before call k, and no message beyond the
-// ones the tools give.
+// guard left behind, the document exactly as it was before call k (the failure ended the
+// operation) or as the clean run left it (the failure was read softly, as a name or a colour is),
+// and no message beyond the ones the tools give.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +34,8 @@ std::string FirstDifference(const std::string& want, const std::string& got) {
 }
 
 TEST(FaultMatrixTest, EveryToolSurvivesAFailureAtEachOfItsAutomationCalls) {
-  std::printf("%-6s %-10s %6s %9s  %s\n", "tool", "name", "N", "survived", "scenario");
+  // before: the document as before the failing call; clean: as the clean run left it.
+  std::printf("%-6s %-10s %5s %9s %6s %8s  %s\n", "tool", "name", "N", "survived", "before", "clean", "scenario");
   for (const entry::ToolEntry& tool : entry::Tools()) {
     const sweep::Scenario* sc = sweep::FindScenario(tool.FunctionId);
     if (!sc) {
@@ -46,14 +48,21 @@ TEST(FaultMatrixTest, EveryToolSurvivesAFailureAtEachOfItsAutomationCalls) {
     ASSERT_EQ(clean.dumps.size(), static_cast<size_t>(clean.calls));
     const std::set<std::string> cleanMessages(clean.messages.begin(), clean.messages.end());
 
-    int survived = 0;
+    int survived = 0, ended = 0, absorbed = 0;
     for (int k = 1; k <= clean.calls; ++k) {
       const sweep::RunResult run = sweep::RunScenario(*sc, k, false);
       std::vector<std::string> problems = run.problems;
-      const bool wentOn = sc->softCollection && run.finalDump == clean.finalDump;
-      if (run.finalDump != clean.dumps[static_cast<size_t>(k - 1)] && !wentOn)
+      // The failure either ended the operation (the document as it was before the failing call)
+      // or, where the tool's collection reads softly (a name, a colour), was absorbed: the
+      // document as the clean run left it.
+      const std::string& before = clean.dumps[static_cast<size_t>(k - 1)];
+      if (run.finalDump == before)
+        ++ended;
+      else if (run.finalDump == clean.finalDump && sc->softCollection)
+        ++absorbed;
+      else
         problems.push_back("the document differs from the one before the failing call\n" +
-                           FirstDifference(clean.dumps[static_cast<size_t>(k - 1)], run.finalDump));
+                           FirstDifference(before, run.finalDump));
       for (const std::string& m : run.messages)
         if (!cleanMessages.count(m) && !MessageAFailureMayGive(m)) problems.push_back("message '" + m + "'");
       if (run.formsAlive > clean.formsAlive)
@@ -62,8 +71,8 @@ TEST(FaultMatrixTest, EveryToolSurvivesAFailureAtEachOfItsAutomationCalls) {
       for (const std::string& p : problems) ADD_FAILURE() << "call " << k << " of " << clean.calls << " failing: " << p;
       if (problems.empty()) ++survived;
     }
-    std::printf("%-6d %-10s %6d %4d/%-4d  %s\n", tool.FunctionId, tool.CliName ? tool.CliName : "", clean.calls, survived,
-                clean.calls, sc->what);
+    std::printf("%-6d %-10s %5d %4d/%-4d %6d %8d  %s\n", tool.FunctionId, tool.CliName ? tool.CliName : "", clean.calls,
+                survived, clean.calls, ended, absorbed, sc->what);
   }
   std::fflush(stdout);
 }

@@ -141,8 +141,11 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps) {
       if (sc.value && !failed())
         for (int i = 0; i < f.ComponentCount(); ++i)
           if (auto* e = dynamic_cast<ui::TRaloNumericEdit*>(f.Components(i))) {
-            std::string why;
-            cli::ApplySet(f, e->Name, ui::FormatGeneral(*sc.value), why);
+            // Typed over the whole text, then the field is left, as a user does.
+            e->SetFocus();
+            e->SetSelection(0, static_cast<int>(e->Text().size()));
+            headless::Type(*e, ui::FormatGeneral(*sc.value));
+            headless::MoveFocusAway(*e);
             break;
           }
     } else if (f.ClassName() != "TDialogFm") {

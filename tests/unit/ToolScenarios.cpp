@@ -19,10 +19,12 @@ const std::vector<Scenario>& Table() {
     t.push_back({4, "mixed selection; copy, CSV export, settings, OK", fx::MixedSelection,
                  {Press("N4"), Press("qwer1"), Press("qwe1"), Press("OKButton")}, std::nullopt, {"rows"}});
     // Editing tools.
-    t.push_back({25, "square with a hole; OK", fx::SquareWithHole, {}});
-    t.push_back({26, "square with a hole; OK", fx::SquareWithHole, {}});
-    t.push_back({27, "mixed selection; OK", fx::MixedSelection, {}});
-    t.push_back({38, "mixed selection; 5 mm", fx::MixedSelection, {}, 5.0, {}, true});
+    t.push_back({25, "mixed selection; 2 strips 100 x 5 mm as a snake; OK", fx::MixedSelection,
+                 {Set("Method", "2"), Set("LW", "100"), Set("LH", "5"), Set("LC", "2")}});
+    t.push_back({26, "nothing selected; a grid of 3 x 2 cells of 10 x 20 mm; OK", fx::MixedSelection,
+                 {Select({}), Set("GW", "10"), Set("GH", "20"), Set("GC", "3"), Set("GR", "2")}});
+    t.push_back({27, "the path selected; Roland marks; OK", fx::MixedSelection, {Select({0}), Set("Method", "1")}});
+    t.push_back({38, "the path and the group; 5 mm around each", fx::MixedSelection, {Select({0, 1})}, 5.0, {}, true});
     t.push_back({39, "mixed selection", fx::MixedSelection, {}});
     t.push_back({41, "mixed selection", fx::MixedSelection, {}});
     t.push_back({47, "mixed selection", fx::MixedSelection, {}});
