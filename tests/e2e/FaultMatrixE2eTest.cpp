@@ -91,6 +91,9 @@ class FaultEnvironment : public ::testing::Environment {
 struct WineScenario {
   const char* fixture;
   std::vector<std::wstring> clicks;
+  // The collection reads names and colours softly and the tool goes on: a run may end with the
+  // clean run's document.
+  bool softCollection = false;
 };
 
 const std::map<int32_t, WineScenario>& Scenarios() {
@@ -101,7 +104,7 @@ const std::map<int32_t, WineScenario>& Scenarios() {
       {25, {"SquareWithHole", {L"OK"}}},
       {26, {"SquareWithHole", {L"OK"}}},
       {27, {"MixedSelection", {L"OK"}}},
-      {38, {"MixedSelection", {L"OK"}}},
+      {38, {"MixedSelection", {L"OK"}, true}},
       {39, {"MixedSelection", {}}},
       {41, {"MixedSelection", {}}},
       {47, {"MixedSelection", {}}},
@@ -283,6 +286,7 @@ TEST(FaultMatrixE2e, TheFirstAMiddleAndTheLastCallOfEveryToolFailThroughCom) {
     const Outcome clean = RunTool(tool.FunctionId, it->second, 0, true);
     for (const auto& p : clean.problems) ADD_FAILURE() << "clean run: " << p;
     const int n = clean.calls;
+    const std::string cleanFinal = Dump(-1);
     std::vector<int> ks;
     for (int k : {1, (n + 1) / 2, n})
       if (k >= 1 && k <= n && (ks.empty() || ks.back() != k)) ks.push_back(k);
@@ -294,7 +298,7 @@ TEST(FaultMatrixE2e, TheFirstAMiddleAndTheLastCallOfEveryToolFailThroughCom) {
       std::vector<std::string> problems = run.problems;
       if (run.calls < k) problems.push_back("the failing call was never made");
       const std::string now = Dump(-1);
-      if (now != before[k]) problems.push_back("the document differs from the one before the failing call:\n" + now);
+      if (now != before[k] && !(it->second.softCollection && now == cleanFinal)) problems.push_back("the document differs from the one before the failing call:\n" + now);
       for (const auto& p : problems) ADD_FAILURE() << "call " << k << " of " << n << " failing: " << p;
       if (problems.empty()) survived += " " + std::to_string(k);
     }
