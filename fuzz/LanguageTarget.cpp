@@ -3,6 +3,9 @@
 
 #include "FuzzSupport.h"
 #include "Targets.h"
+#include "tools/edit/CropForm.h"
+#include "tools/edit/GridForm.h"
+#include "tools/edit/LapshaFm.h"
 #include "tools/measure/CostConfigForm.h"
 #include "tools/measure/CostForm.h"
 #include "ui/LanguageTables.h"
@@ -25,6 +28,9 @@ int Language(const uint8_t* data, size_t size) {
   std::vector<std::unique_ptr<vcl::Form>> windows;
   windows.push_back(std::make_unique<tools::TCostConfigFm>(nullptr));
   windows.push_back(std::make_unique<tools::TeCostFm>(nullptr));
+  windows.push_back(std::make_unique<tools::TLapshFm>(nullptr));
+  windows.push_back(std::make_unique<tools::TGridFm>(nullptr));
+  windows.push_back(std::make_unique<tools::TCropFm>(nullptr));
   for (auto& w : windows) ui::TranslateForm(*w);
   windows.clear();
   vcl::EventLoop::Instance().Reset();
