@@ -291,6 +291,107 @@ TEST_F(SvgSource, TheDrawingToolsAddTheirLinesAndLeaveTheRestAsItWas) {
   }
 }
 
+double CentreX(const Bounds& b) { return (b.left + b.right) / 2; }
+double CentreY(const Bounds& b) { return (b.top + b.bottom) / 2; }
+
+TEST_F(SvgSource, TheMovingToolsChangeOnlyTheElementsOfWhatTheyMoved) {
+  const std::string source = FixturePath("keep.svg");
+  auto loaded = Load(source);
+  ASSERT_TRUE(loaded);
+  auto run = [&](cli::Options o) {
+    o.root = (dir / "root").string();
+    o.doc = source;
+    o.out = (dir / (o.tool + ".svg")).string();
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::Run(o, out, err), 0) << err.str() << out.str();
+    return o.out;
+  };
+  // Only the named elements change, each by a transform put in front of what it had.
+  auto expectChanged = [&](const std::string& out, const std::set<std::string>& ids) {
+    const auto cmp = CompareXml(source, out);
+    EXPECT_EQ(cmp.shape, "");
+    std::set<std::string> changed;
+    for (const auto& [was, now] : cmp.changed) {
+      changed.insert(was.attribute("id").value());
+      const std::string fresh = now.attribute("transform").value(), old = was.attribute("transform").value();
+      EXPECT_TRUE(fresh.size() > old.size() && fresh.compare(fresh.size() - old.size(), old.size(), old) == 0) << fresh;
+      for (pugi::xml_attribute a = was.first_attribute(); a; a = a.next_attribute())
+        if (std::string(a.name()) != "transform") EXPECT_STREQ(now.attribute(a.name()).value(), a.value());
+    }
+    EXPECT_EQ(changed, ids);
+  };
+  const Bounds gradient = BoundsOf(*Named(*loaded, "gradient")), stamp = BoundsOf(*Named(*loaded, "stamp"));
+
+  {
+    SCOPED_TRACE("align: the stamp centred on the gradient");
+    cli::Options o;
+    o.tool = "align";
+    o.select = "gradient,stamp";
+    o.presses = {"T_PanelSB13"};
+    const std::string out = run(o);
+    expectChanged(out, {"stamp"});
+    auto back = Load(out);
+    ASSERT_TRUE(back);
+    const Bounds b = BoundsOf(*Named(*back, "stamp"));
+    EXPECT_NEAR(CentreX(b), CentreX(gradient), 1e-6);
+    EXPECT_NEAR(CentreY(b), CentreY(gradient), 1e-6);
+    EXPECT_NEAR(b.right - b.left, stamp.right - stamp.left, 1e-6);
+  }
+  {
+    SCOPED_TRACE("set size: the text as wide as the gradient");
+    cli::Options o;
+    o.tool = "setsize";
+    o.select = "gradient,words";
+    o.presses = {"T_PanelSetSizeWB"};
+    const std::string out = run(o);
+    expectChanged(out, {"words"});
+    auto back = Load(out);
+    ASSERT_TRUE(back);
+    const Bounds b = BoundsOf(*Named(*back, "words")), was = BoundsOf(*Named(*loaded, "words"));
+    EXPECT_NEAR(b.right - b.left, gradient.right - gradient.left, 1e-6);
+    EXPECT_NEAR(b.left, was.left, 1e-6);
+    EXPECT_NEAR(b.top, was.top, 1e-6);
+  }
+  {
+    SCOPED_TRACE("replace: the dashed and the marked line by copies of the stamp");
+    cli::Options o;
+    o.tool = "replace";
+    o.select = "stamp";
+    o.presses = {"SpeedButton2", "SpeedButton3"};
+    o.reselects = {{1, "dashed,marked"}};
+    const std::string out = run(o);
+    pugi::xml_document written = ParseXml(out);
+    EXPECT_FALSE(written.select_node("//*[@id='dashed']"));
+    EXPECT_FALSE(written.select_node("//*[@id='marked']"));
+    // The master stays; its copies are <use> elements of the same symbol with ids of their own.
+    std::vector<std::string> uses;
+    for (pugi::xpath_node x : written.select_nodes("//*[@id='art']/*[local-name()='use']")) {
+      EXPECT_STREQ(x.node().attribute("xlink:href").value(), "#badge");
+      uses.push_back(x.node().attribute("id").value());
+    }
+    ASSERT_EQ(uses.size(), 3u);
+    EXPECT_EQ(uses[0], "stamp");
+    EXPECT_EQ(std::set<std::string>(uses.begin(), uses.end()).size(), 3u);
+    auto back = Load(out);
+    ASSERT_TRUE(back);
+    const auto& items = back->layers[0].items;
+    ASSERT_EQ(items.size(), loaded->layers[0].items.size());
+    size_t copies = 0;
+    for (const char* replaced : {"dashed", "marked"}) {
+      const Bounds r = BoundsOf(*Named(*loaded, replaced));
+      for (const auto& it : items) {
+        if (it->type != host::kSymbol || it->name == "stamp") continue;
+        const Bounds b = BoundsOf(*it);
+        if (std::fabs(CentreX(b) - CentreX(r)) < 1e-6 && std::fabs(CentreY(b) - CentreY(r)) < 1e-6) {
+          ++copies;
+          EXPECT_NEAR(b.right - b.left, stamp.right - stamp.left, 1e-6);
+        }
+      }
+    }
+    EXPECT_EQ(copies, 2u) << "a copy centred on each replaced line";
+  }
+}
+
 TEST_F(SvgSource, MovingOneItemChangesOnlyItsElementAndItsExtent) {
   constexpr double dx = 7, dy = -3;
   size_t moves = 0;
