@@ -1,5 +1,6 @@
-// The library's entry points: DllMain sets the Win32 platform up and loads the language tables;
-// Ralo_Starter runs one call of the host under the crash guard.
+// The library's entry points: DllMain records the module handle and nothing else; the first
+// Ralo_Starter call sets the Win32 platform up and loads the language tables, and every call runs
+// under the export's gate (crash guard, one thread).
 #include "platform/win32/WinApi.h"
 
 #include <cstdint>
@@ -17,7 +18,9 @@
 #include "ui/vcl/EventLoop.h"
 
 namespace {
+HINSTANCE g_module = nullptr;
 win32::Win32Platform* g_platform = nullptr;
+win32::ExportGate g_gate;
 // The editor is reached through COM: created on the first session check, kept until unload.
 win32::ComApplicationFactory* g_editor = nullptr;
 
@@ -32,22 +35,25 @@ void AbandonAutomationObjects() {
   (void)master;
   illustrator::ResetSession();
 }
+
+// Once, on the first call and before any tool runs: the platform, the editor's factory and the
+// language tables, read exactly as the windows and messages show them.
+void StartOnce() {
+  if (g_platform) return;
+  g_platform = new win32::Win32Platform(g_module);
+  platform::SetCurrent(g_platform);
+  g_editor = new win32::ComApplicationFactory();
+  illustrator::SetApplicationFactory(g_editor);
+  ui::LoadLanguageTables();
+}
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
+      // Under the loader lock nothing more than the module handle: the first call does the rest.
+      g_module = instance;
       DisableThreadLibraryCalls(instance);
-      try {
-        // Nothing here makes a window or loads a library: the platform does that on first use.
-        // The language tables are read with the kernel's profile functions only.
-        g_platform = new win32::Win32Platform(instance);
-        platform::SetCurrent(g_platform);
-        g_editor = new win32::ComApplicationFactory();
-        illustrator::SetApplicationFactory(g_editor);
-        ui::LoadLanguageTables();
-      } catch (...) {
-      }
       break;
     case DLL_PROCESS_DETACH:
       // At process exit (reserved set) the system takes everything back; an explicit unload tidies
@@ -58,7 +64,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         AbandonAutomationObjects();
       } catch (...) {
       }
-      if (!reserved) {
+      if (!reserved && g_platform) {
         try {
           illustrator::SetApplicationFactory(nullptr);
           vcl::EventLoop::Instance().Reset();
@@ -79,10 +85,16 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
 // nor a fault of this module's code; both are written to the crash log.
 extern "C" void Ralo_Starter(int32_t FunctionID) {
   try {
-    if (!g_platform) return;
     std::string what = "Ralo_Starter(" + std::to_string(FunctionID) + ")";
-    bool ok = win32::RunGuarded([FunctionID] { entry::RunStarter(FunctionID); }, what);
-    if (!ok && win32::LastGuardedFault() != 0) g_platform->RecoverAfterFault();
+    const bool faultedBefore = g_gate.Faulted();
+    g_gate.Run(
+        [FunctionID] {
+          StartOnce();
+          entry::RunStarter(FunctionID);
+        },
+        what);
+    // A fault just caught: the host's windows are enabled again and the library's are hidden.
+    if (!faultedBefore && g_gate.Faulted() && g_platform) g_platform->RecoverAfterFault();
   } catch (...) {
   }
 }

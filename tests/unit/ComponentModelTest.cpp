@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include "TestSupport.h"
 #include "peers/headless/User.h"
 #include "ui/FormSetup.h"
@@ -286,6 +287,24 @@ TEST_F(ComponentModelTest, AFormReleasedFromTheLoopIsFreedByTheNextRound) {
   EXPECT_FALSE(form->Visible());
   vcl::EventLoop::Instance().RunDue();
   EXPECT_FALSE(handle);
+}
+
+}  // namespace
+
+namespace {
+
+// A failure thrown through a modal loop leaves no modal state behind: the depth is back, the
+// forms it disabled are enabled, the dialog is no longer modal.
+TEST_F(ComponentModelTest, AFailureThroughAModalLoopPutsTheModalStateBack) {
+  vcl::Form main(nullptr, "TMainFm");
+  main.Show();
+  vcl::Form dialog(nullptr, "TModalFm");
+  platform->Script("TModalFm", [](vcl::Form&) { throw std::runtime_error("a handler failed"); });
+  EXPECT_THROW(dialog.ShowModal(), std::runtime_error);
+  EXPECT_EQ(vcl::EventLoop::Instance().ModalDepth(), 0);
+  EXPECT_TRUE(main.Enabled());
+  EXPECT_FALSE(dialog.IsModal());
+  EXPECT_FALSE(dialog.Visible());
 }
 
 }  // namespace

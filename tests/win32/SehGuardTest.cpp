@@ -92,3 +92,34 @@ TEST_F(SehGuardTest, EachThreadHasItsOwnGuard) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a caught fault the export runs nothing more, and says so once per refused call; a C++
+// exception refuses nothing. A call from another thread than the first one's is refused.
+TEST_F(SehGuardTest, TheExportGateRefusesCallsAfterAFaultAndFromOtherThreads) {
+  win32::ExportGate gate;
+  bool ran = false;
+  EXPECT_FALSE(gate.Run([] { throw std::runtime_error("boom"); }, "thrown"));
+  EXPECT_TRUE(gate.Run([&] { ran = true; }, "after the exception"));
+  EXPECT_TRUE(ran);
+
+  bool otherRan = false;
+  std::thread other([&] { otherRan = gate.Run([] {}, "other thread"); });
+  other.join();
+  EXPECT_FALSE(otherRan);
+  EXPECT_NE(Log().find("  Refused other thread: called from another thread than the first call's\r\n"),
+            std::string::npos) << Log();
+
+  EXPECT_FALSE(gate.Run([] { *g_null = 1; }, "faulting"));
+  EXPECT_TRUE(gate.Faulted());
+  ran = false;
+  EXPECT_FALSE(gate.Run([&] { ran = true; }, "next"));
+  EXPECT_FALSE(ran);
+  const std::string log = Log();
+  EXPECT_NE(log.find("  Crash faulting: access violation"), std::string::npos) << log;
+  EXPECT_NE(log.find("  Refused next: an earlier fault left the library in an unknown state\r\n"), std::string::npos)
+      << log;
+}
+
+}  // namespace

@@ -160,4 +160,20 @@ bool RunGuarded(const std::function<void()>& fn, const std::string& what) noexce
   return ok;
 }
 
+bool ExportGate::Run(const std::function<void()>& fn, const std::string& what) {
+  const DWORD self = GetCurrentThreadId();
+  if (thread_ == 0) thread_ = self;
+  if (thread_ != self) {
+    base::LogCrash("Refused " + what + ": called from another thread than the first call's");
+    return false;
+  }
+  if (faulted_) {
+    base::LogCrash("Refused " + what + ": an earlier fault left the library in an unknown state");
+    return false;
+  }
+  bool ok = RunGuarded(fn, what);
+  if (!ok && LastGuardedFault() != 0) faulted_ = true;
+  return ok;
+}
+
 }  // namespace win32

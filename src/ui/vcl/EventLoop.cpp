@@ -110,6 +110,21 @@ int EventLoop::RunModal(Form& form) {
   ++modalDepth_;
   platform::Platform* p = platform::HasCurrent() ? &platform::Current() : nullptr;
   if (p) p->ModalStarted(form);
+  // Whatever ends the loop, a failure thrown through it too, the depth and the disabled forms are
+  // put back.
+  struct Restore {
+    EventLoop& loop;
+    Form& form;
+    platform::Platform* p;
+    std::vector<Form*>& disabled;
+    ~Restore() {
+      --loop.modalDepth_;
+      if (p) p->ModalEnded(form);
+      auto& alive = AllForms();
+      for (Form* f : disabled)
+        if (std::find(alive.begin(), alive.end(), f) != alive.end()) f->SetEnabled(true);
+    }
+  } restore{*this, form, p, disabled};
   form.Activate();
   int idle = 0;
   for (;;) {
@@ -135,11 +150,6 @@ int EventLoop::RunModal(Form& form) {
       idle = 0;
     }
   }
-  --modalDepth_;
-  if (p) p->ModalEnded(form);
-  auto& alive = AllForms();
-  for (Form* f : disabled)
-    if (std::find(alive.begin(), alive.end(), f) != alive.end()) f->SetEnabled(true);
   return form.ModalResult();
 }
 

@@ -81,7 +81,14 @@ int Form::ShowModal() {
           best = c;
     if (best) SetActiveControl(best);
   }
-  int result = EventLoop::Instance().RunModal(*this);
+  int result;
+  try {
+    result = EventLoop::Instance().RunModal(*this);
+  } catch (...) {
+    modal_ = false;
+    SetVisible(false);
+    throw;
+  }
   SetVisible(false);
   modal_ = false;
   return result;
