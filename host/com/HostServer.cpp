@@ -15,6 +15,7 @@
 #include "Fixtures.h"
 #include "HostDispatch.h"
 #include "RaloHostCom.h"
+#include "platform/win32/Handles.h"
 #include "platform/win32/com/EditorClass.h"
 
 namespace {
@@ -102,15 +103,15 @@ std::vector<HKEY> Roots() {
 }
 
 HRESULT RegisterUnder(HKEY root, const ServedClass& c, const std::wstring& path) {
-  HKEY classKey = nullptr, serverKey = nullptr;
-  LSTATUS s = RegCreateKeyExW(root, ClassKey(c.id).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &classKey, nullptr);
-  if (s == ERROR_SUCCESS) s = SetString(classKey, nullptr, c.description);
+  HKEY rawClass = nullptr, rawServer = nullptr;
+  LSTATUS s = RegCreateKeyExW(root, ClassKey(c.id).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &rawClass, nullptr);
+  win32::RegKeyHandle classKey(rawClass);
+  if (s == ERROR_SUCCESS) s = SetString(classKey.Get(), nullptr, c.description);
   if (s == ERROR_SUCCESS)
-    s = RegCreateKeyExW(classKey, L"InprocServer32", 0, nullptr, 0, KEY_WRITE, nullptr, &serverKey, nullptr);
-  if (s == ERROR_SUCCESS) s = SetString(serverKey, nullptr, path);
-  if (s == ERROR_SUCCESS) s = SetString(serverKey, L"ThreadingModel", L"Apartment");
-  if (serverKey) RegCloseKey(serverKey);
-  if (classKey) RegCloseKey(classKey);
+    s = RegCreateKeyExW(classKey.Get(), L"InprocServer32", 0, nullptr, 0, KEY_WRITE, nullptr, &rawServer, nullptr);
+  win32::RegKeyHandle serverKey(rawServer);
+  if (s == ERROR_SUCCESS) s = SetString(serverKey.Get(), nullptr, path);
+  if (s == ERROR_SUCCESS) s = SetString(serverKey.Get(), L"ThreadingModel", L"Apartment");
   return s == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(s);
 }
 

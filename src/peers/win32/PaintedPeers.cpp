@@ -16,7 +16,7 @@ namespace {
 // Glyph and caption side by side, centred in the rectangle.
 void DrawGlyphAndCaption(HDC dc, const RECT& area, const vcl::Bitmap& glyph, const std::wstring& caption, HFONT font,
                          bool enabled, int shift) {
-  HGDIOBJ old = SelectObject(dc, font);
+  SelectScope selected(dc, font);
   RECT measure{0, 0, 0, 0};
   if (!caption.empty()) DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &measure, DT_CALCRECT | DT_SINGLELINE);
   int gw = glyph.Width(), gh = glyph.Height();
@@ -32,7 +32,6 @@ void DrawGlyphAndCaption(HDC dc, const RECT& area, const vcl::Bitmap& glyph, con
     SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
   }
-  SelectObject(dc, old);
 }
 
 // The behaviour of the platform's own painted windows: text changes repaint, clicks go to the model.
@@ -61,12 +60,11 @@ class PaintedPeer : public WinPeer {
         result = 1;  // WM_PAINT paints everything
         return true;
       case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(Hwnd(), &ps);
+        // The paint ends even when drawing fails, or the window asks to be painted forever.
+        PaintScope paint(Hwnd());
         RECT client;
         GetClientRect(Hwnd(), &client);
-        Paint(dc, client);
-        EndPaint(Hwnd(), &ps);
+        Paint(paint.Dc(), client);
         result = 0;
         return true;
       }
@@ -99,11 +97,10 @@ class PanelPeer : public PaintedPeer {
     if (panel_ && panel_->BevelOuter) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
     std::wstring text = Wide(Model().Caption());
     if (!text.empty()) {
-      HGDIOBJ old = SelectObject(dc, ModelFont());
+      SelectScope font(dc, ModelFont());
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, ToColorRef(Model().GetFont().Color));
       DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-      SelectObject(dc, old);
     }
   }
 

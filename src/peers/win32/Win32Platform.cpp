@@ -255,47 +255,45 @@ int64_t Win32Platform::NowMs() { return static_cast<int64_t>(GetTickCount64()); 
 
 // ---------------------------------------------------------------- clipboard and dialogs
 
-namespace {
-// The clipboard may be held by another program for a moment.
-bool OpenClipboardRetrying(HWND owner) {
-  for (int i = 0; i < 10; ++i) {
-    if (OpenClipboard(owner)) return true;
-    Sleep(10);
-  }
-  return false;
-}
-}  // namespace
-
 void Win32Platform::SetClipboardText(const std::string& text) {
   std::wstring w = Wide(text);
-  if (!OpenClipboardRetrying(ServiceWindow())) return;
+  ClipboardScope clipboard(ServiceWindow());
+  if (!clipboard) {
+    base::LogCrash("The clipboard could not be opened");
+    return;
+  }
   EmptyClipboard();
   HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
-  if (mem) {
-    if (void* p = GlobalLock(mem)) {
-      memcpy(p, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
-      GlobalUnlock(mem);
-      if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
-    } else {
-      GlobalFree(mem);
+  if (!mem) return;
+  bool filled = false;
+  {
+    GlobalLockScope lock(mem);
+    if (lock.Data()) {
+      memcpy(lock.Data(), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+      filled = true;
     }
   }
-  CloseClipboard();
+  // The clipboard owns the memory once it has taken it.
+  if (!filled || !SetClipboardData(CF_UNICODETEXT, mem)) {
+    GlobalFree(mem);
+    base::LogCrash("The clipboard did not take the text");
+  }
 }
 
 std::string Win32Platform::GetClipboardText() {
-  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboardRetrying(ServiceWindow())) return {};
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return {};
+  ClipboardScope clipboard(ServiceWindow());
+  if (!clipboard) return {};
   std::string out;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+    GlobalLockScope lock(data);
+    if (auto* p = static_cast<const wchar_t*>(lock.Data())) {
       size_t max = GlobalSize(data) / sizeof(wchar_t);
       size_t n = 0;
       while (n < max && p[n]) ++n;
       out = Utf8(p, n);
-      GlobalUnlock(data);
     }
   }
-  CloseClipboard();
   return out;
 }
 
@@ -341,13 +339,12 @@ platform::TextExtent Win32Platform::MeasureText(const std::string& fontName, int
                                                 int maxWidth, bool wordWrap) {
   MemoryDcHandle dc(CreateCompatibleDC(nullptr));
   if (!dc) return {};
-  HGDIOBJ old = SelectObject(dc.Get(), Font(fontName, fontHeight, false));
+  SelectScope font(dc.Get(), Font(fontName, fontHeight, false));
   // An empty caption measures as one blank, as a label's one line.
   std::wstring w = text.empty() ? std::wstring(L" ") : Wide(text);
   RECT r{0, 0, wordWrap && maxWidth > 0 ? maxWidth : 0, 0};
   UINT flags = DT_CALCRECT | DT_EXPANDTABS | DT_LEFT | (wordWrap && maxWidth > 0 ? DT_WORDBREAK : 0);
   DrawTextW(dc.Get(), w.c_str(), static_cast<int>(w.size()), &r, flags);
-  SelectObject(dc.Get(), old);
   platform::TextExtent ext;
   ext.Width = text.empty() ? 0 : static_cast<int>(r.right - r.left);
   ext.Height = static_cast<int>(r.bottom - r.top);

@@ -88,4 +88,86 @@ using ActCtxHandle = UniqueHandle<HANDLE, ActCtxTraits>;
 using FileHandle = UniqueHandle<HANDLE, KernelTraits>;
 using MemoryDcHandle = UniqueHandle<HDC, DcTraits>;
 
+struct RegKeyTraits {
+  static HKEY Invalid() { return nullptr; }
+  static void Close(HKEY h) { RegCloseKey(h); }
+};
+struct LocalTraits {
+  static HLOCAL Invalid() { return nullptr; }
+  static void Close(HLOCAL h) { LocalFree(h); }
+};
+using RegKeyHandle = UniqueHandle<HKEY, RegKeyTraits>;
+using LocalHandle = UniqueHandle<HLOCAL, LocalTraits>;
+
+// The paired calls: each owner ends what its constructor began, on every path out (an early
+// return or a failure thrown through it), so a paint that fails still ends the paint.
+
+// BeginPaint ... EndPaint.
+class PaintScope {
+ public:
+  explicit PaintScope(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &ps_)) {}
+  ~PaintScope() { EndPaint(hwnd_, &ps_); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+  HDC Dc() const { return dc_; }
+  const PAINTSTRUCT& Info() const { return ps_; }
+
+ private:
+  HWND hwnd_;
+  PAINTSTRUCT ps_{};
+  HDC dc_;
+};
+
+// SelectObject, and the object that was selected before put back.
+class SelectScope {
+ public:
+  SelectScope(HDC dc, HGDIOBJ object) : dc_(dc), old_(dc && object ? SelectObject(dc, object) : nullptr) {}
+  ~SelectScope() {
+    if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_);
+  }
+  SelectScope(const SelectScope&) = delete;
+  SelectScope& operator=(const SelectScope&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// OpenClipboard ... CloseClipboard. The clipboard may be held by another program for a moment:
+// a few tries, 10 ms apart.
+class ClipboardScope {
+ public:
+  explicit ClipboardScope(HWND owner) {
+    for (int i = 0; i < 10 && !open_; ++i) {
+      open_ = OpenClipboard(owner) != FALSE;
+      if (!open_) Sleep(10);
+    }
+  }
+  ~ClipboardScope() {
+    if (open_) CloseClipboard();
+  }
+  ClipboardScope(const ClipboardScope&) = delete;
+  ClipboardScope& operator=(const ClipboardScope&) = delete;
+  explicit operator bool() const { return open_; }
+
+ private:
+  bool open_ = false;
+};
+
+// GlobalLock ... GlobalUnlock.
+class GlobalLockScope {
+ public:
+  explicit GlobalLockScope(HGLOBAL mem) : mem_(mem), data_(mem ? GlobalLock(mem) : nullptr) {}
+  ~GlobalLockScope() {
+    if (data_) GlobalUnlock(mem_);
+  }
+  GlobalLockScope(const GlobalLockScope&) = delete;
+  GlobalLockScope& operator=(const GlobalLockScope&) = delete;
+  void* Data() const { return data_; }
+
+ private:
+  HGLOBAL mem_;
+  void* data_;
+};
+
 }  // namespace win32

@@ -1,5 +1,7 @@
 #include "platform/win32/com/ComSupport.h"
 
+#include "platform/win32/Handles.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -291,9 +293,9 @@ std::string HResultText(HRESULT hr) {
   wchar_t* text = nullptr;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                  nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  LocalHandle owned(text);  // the system allocated it; freed on every path
   std::string message;
   if (n && text) message = base::Trim(base::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text), n)));
-  if (text) LocalFree(text);
   return message.empty() ? "failure " + code : message + " (" + code + ")";
 }
 
