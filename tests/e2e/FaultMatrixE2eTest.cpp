@@ -87,7 +87,9 @@ class FaultEnvironment : public ::testing::Environment {
   }
 };
 
-// What the user does with each tool under Wine: the document and the buttons clicked in order.
+// What the user does with each tool under Wine: the document and the buttons clicked in order,
+// each a push button by its caption, "speed:CAPTION" a speed button by its caption, or
+// "speed@X,Y" the speed button at that place in its parent.
 struct WineScenario {
   const char* fixture;
   std::vector<std::wstring> clicks;
@@ -105,9 +107,9 @@ const std::map<int32_t, WineScenario>& Scenarios() {
       {26, {"SquareWithHole", {L"OK"}}},
       {27, {"MixedSelection", {L"OK"}}},
       {38, {"MixedSelection", {L"OK"}, true}},
-      {39, {"MixedSelection", {}}},
-      {41, {"MixedSelection", {}}},
-      {47, {"MixedSelection", {}}},
+      {39, {"MixedSelection", {L"speed@55,56"}, true}},
+      {41, {"MixedSelection", {L"speed@10,17"}, true}},
+      {47, {"MixedSelection", {L"speed:Set Master-shape", L"speed:Replace with Master-Shape"}, true}},
       {50, {"empty", {}}},
       {51, {"empty", {}}},
       {52, {"empty", {}}},
@@ -181,6 +183,21 @@ HWND ActiveWindow(DWORD thread) {
 // A thread message that tells the driver the test's thread is back in its own loop.
 const UINT kSync = WM_APP + 78;
 
+// The button a click of the scenario names in the window, or null.
+HWND FindButton(HWND w, const std::wstring& spec, bool& speed) {
+  speed = spec.rfind(L"speed", 0) == 0;
+  if (!speed) return probe::ChildWithText(w, L"Button", spec);
+  if (spec.rfind(L"speed:", 0) == 0) return probe::ChildWithText(w, L"TSpeedButton", spec.substr(6));
+  const size_t comma = spec.find(L',');
+  const int x = _wtoi(spec.substr(6, comma - 6).c_str()), y = _wtoi(spec.substr(comma + 1).c_str());
+  for (HWND h : probe::Children(w, L"TSpeedButton")) {
+    POINT p{0, 0};
+    MapWindowPoints(h, GetParent(h), &p, 1);
+    if (p.x == x && p.y == y) return h;
+  }
+  return nullptr;
+}
+
 struct Outcome {
   bool returned = false;
   std::vector<std::wstring> seen;  // the classes of the windows the user acted on
@@ -218,10 +235,17 @@ Outcome RunTool(int32_t id, const WineScenario& sc, int failAt, bool record,
       if (std::find(out.seen.begin(), out.seen.end(), probe::ClassOf(w)) == out.seen.end())
         out.seen.push_back(probe::ClassOf(w));
       HWND button = nullptr;
-      if (!clicks.empty() && !failed()) button = probe::ChildWithText(w, L"Button", clicks.front());
+      bool speed = false;
+      if (!clicks.empty() && !failed()) button = FindButton(w, clicks.front(), speed);
       if (button) {
         clicks.pop_front();
-        probe::PostClick(button);
+        if (speed) {
+          // A speed button takes the mouse, not BM_CLICK.
+          PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+          PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        } else {
+          probe::PostClick(button);
+        }
       } else {
         PostMessageW(w, WM_CLOSE, 0, 0);
       }

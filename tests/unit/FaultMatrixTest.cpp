@@ -18,11 +18,12 @@
 namespace {
 
 // Messages a failure may bring that the clean run did not show: a failed session check reads as
-// no document or no selection, and a collection cut short counts its items that are not curves.
+// no document or no selection (or, to Align, not two shapes), and a collection cut short counts
+// its items that are not curves.
 bool MessageAFailureMayGive(const std::string& m) {
   ui::ResetLanguageTables();
   return m == ui::Errors[0] || m == ui::Errors[1] || m.rfind(ui::Errors[29], 0) == 0 ||
-         m == ui::ProgressCaptions[32][12] || m == ui::ProgressCaptions[32][23];
+         m == ui::ProgressCaptions[32][12] || m == ui::ProgressCaptions[32][23] || m == "Select two shapes!";
 }
 
 std::string FirstDifference(const std::string& want, const std::string& got) {

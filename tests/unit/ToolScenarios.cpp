@@ -25,9 +25,14 @@ const std::vector<Scenario>& Table() {
                  {Select({}), Set("GW", "10"), Set("GH", "20"), Set("GC", "3"), Set("GR", "2")}});
     t.push_back({27, "the path selected; Roland marks; OK", fx::MixedSelection, {Select({0}), Set("Method", "1")}});
     t.push_back({38, "the path and the group; 5 mm around each", fx::MixedSelection, {Select({0, 1})}, 5.0, {}, true});
-    t.push_back({39, "mixed selection", fx::MixedSelection, {}});
-    t.push_back({41, "mixed selection", fx::MixedSelection, {}});
-    t.push_back({47, "mixed selection", fx::MixedSelection, {}});
+    t.push_back({39, "the group centred on the path, then all three distributed 5 mm apart", fx::MixedSelection,
+                 {Select({0, 1}), Press("T_PanelSB13"), Select({0, 1, 2}), Set("T_PanelDistrOffset", "5"),
+                  Press("T_PanelDistrBH")},
+                 std::nullopt, {}, true});
+    t.push_back({41, "the path and the group given the widest width", fx::MixedSelection,
+                 {Select({0, 1}), Press("T_PanelSetSizeWB")}, std::nullopt, {}, true});
+    t.push_back({47, "the path as master replaces the group and the text", fx::MixedSelection,
+                 {Select({0}), Press("SpeedButton2"), Select({1, 2}), Press("SpeedButton3")}, std::nullopt, {}, true});
     // The about window: the help button, then OK.
     for (int32_t id : {50, 51, 52, 53}) t.push_back({id, "no document; help, OK", EmptyPage, {Press("HelpButton")}});
     return t;
