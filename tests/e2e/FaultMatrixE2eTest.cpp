@@ -255,7 +255,9 @@ Outcome RunTool(int32_t id, const WineScenario& sc, int failAt, bool record,
       if (returned) {
         const int want = ++syncAsked;
         const auto wait = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (syncSeen < want && std::chrono::steady_clock::now() < wait) {
+        // A modal window that the click opened (a message box) comes first: it is answered in
+        // the next round, and the click's handler returns after it.
+        while (syncSeen < want && std::chrono::steady_clock::now() < wait && ActiveWindow(self) == w) {
           PostThreadMessageW(self, kSync, static_cast<WPARAM>(want), 0);
           Sleep(30);
         }
