@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Utf8.h"
+
 namespace cli {
 
 namespace {
@@ -87,7 +89,7 @@ const Json* Json::Find(const std::string& key) const {
   return nullptr;
 }
 
-std::string JsonEscape(const std::string& s) { return Scalar(Library(s)); }
+std::string JsonEscape(const std::string& s) { return Scalar(Library(base::ValidUtf8(s))); }
 
 std::string JsonNumber(double d) { return Scalar(NumberValue(d)); }
 
@@ -95,7 +97,9 @@ std::string JsonNumber(double d) { return Scalar(NumberValue(d)); }
 static Library ToLibrary(const Json& j) {
   if (j.IsBool()) return j.Bool();
   if (j.IsNumber()) return NumberValue(j.Number());
-  if (j.IsString()) return j.String();
+  // Names come from documents and settings and may hold any bytes: each ill-formed sequence
+  // becomes one U+FFFD, the same way everywhere the system cleans text.
+  if (j.IsString()) return base::ValidUtf8(j.String());
   if (j.IsArray()) {
     Library a = Library::array();
     for (const Json& e : j.Items()) a.push_back(ToLibrary(e));
@@ -103,7 +107,7 @@ static Library ToLibrary(const Json& j) {
   }
   if (j.IsObject()) {
     Library o = Library::object();
-    for (const auto& [k, v] : j.Members()) o[k] = ToLibrary(v);
+    for (const auto& [k, v] : j.Members()) o[base::ValidUtf8(k)] = ToLibrary(v);
     return o;
   }
   return nullptr;

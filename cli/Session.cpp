@@ -8,7 +8,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "Automation.h"
 #include "Collect.h"
@@ -18,6 +22,7 @@
 #include "entry/ToolRegistry.h"
 #include "peers/headless/HeadlessPlatform.h"
 #include "peers/headless/User.h"
+#include "platform/headless/FileWrite.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloNumericEdit.h"
 #include "ui/Text.h"
@@ -79,6 +84,35 @@ void AnswerOk(vcl::Form& form) {
       return;
     }
   form.SetModalResult(vcl::mrOk);
+}
+
+// Writes the document as --out names it: through a symbolic link to the file it names, which is
+// replaced and the link kept; into a device or a FIFO in place, as cp would.
+bool SaveDocument(const host::Document& doc, const std::string& path, std::string& why) {
+  const std::string target = headless::FinalTarget(path);
+  if (target.empty()) {
+    why = path + ": cannot be written (" + std::strerror(errno) + ")";
+    return false;
+  }
+  std::error_code ec;
+  const auto type = std::filesystem::status(target, ec).type();
+  if (ec || type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found)
+    return host::svg::SaveSvg(doc, target, why);
+  if (type == std::filesystem::file_type::directory) {
+    why = path + ": cannot be written (a folder)";
+    return false;
+  }
+  const auto temp = std::filesystem::temp_directory_path(ec) / ("ralo-out-" + std::to_string(::getpid()) + ".svg");
+  if (!host::svg::SaveSvg(doc, temp.string(), why)) return false;
+  std::ifstream in(temp, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::filesystem::remove(temp, ec);
+  if (!headless::WriteWholeFile(target, bytes)) {
+    why = path + ": cannot be written (" + std::strerror(errno) + ")";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -158,6 +192,11 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   }
   if (o.failAt < 0) {
     err << "ralo: --fail-at takes the number of a call, from 1\n";
+    return 2;
+  }
+  // A separator that can be part of a number would change what is shown and what is read back.
+  if (!o.decimal.empty() && std::string_view("0123456789+-eE \t\r\n\f\v").find(o.decimal[0]) != std::string_view::npos) {
+    err << "ralo: --decimal cannot be a digit, a sign, an exponent letter or white space\n";
     return 2;
   }
   if (o.select != "all" && o.select != "none" && o.select.empty()) {
@@ -356,10 +395,18 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   }
   if (!o.out.empty()) {
     std::string why;
-    if (!host::svg::SaveSvg(*editor.document, o.out, why)) {
+    if (!SaveDocument(*editor.document, o.out, why)) {
       err << "ralo: --out " << why << "\n";
       return 1;
     }
+  }
+  // A file the run was asked to write (settings, a price list, a CSV) that could not be written
+  // is a failure of the run, also when the tool said so in a message.
+  if (!p.WriteFailures.empty()) {
+    err << "ralo: could not write " << p.WriteFailures.front();
+    if (p.WriteFailures.size() > 1) err << " and " << p.WriteFailures.size() - 1 << " other file(s)";
+    err << "\n";
+    return 1;
   }
   if (!ok) {
     err << "ralo: the tool failed; the reason is in " << p.MapPath("c:\\Ralo\\log.txt") << "\n";

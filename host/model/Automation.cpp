@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "base/Members.h"
 
@@ -135,7 +136,7 @@ class PointObject : public Object {
 class CollectionObject : public Object {
  public:
   using Items = std::function<size_t()>;
-  using At = std::function<Variant(size_t)>;
+  using At = std::function<std::optional<Variant>(size_t)>;  // nothing past the end
   using Extra = std::function<bool(const Member&, const std::string&, InvokeKind, const std::vector<Variant>&, Variant&)>;
   CollectionObject(Editor& e, Items count, At at, Extra extra = {})
       : Object(e), count_(std::move(count)), at_(std::move(at)), extra_(std::move(extra)) {}
@@ -144,8 +145,10 @@ class CollectionObject : public Object {
       return static_cast<int32_t>(count_());
     if ((m.byName && m.name == "Item") || (!m.byName && m.id == id::Default && !args.empty())) {
       int32_t i = Arg(args, 0, label).AsInt();
-      if (i < 1 || static_cast<size_t>(i) > count_()) throw AutomationError(label, "index out of range");
-      return at_(static_cast<size_t>(i - 1));
+      std::optional<Variant> item;
+      if (i >= 1) item = at_(static_cast<size_t>(i - 1));
+      if (!item) throw AutomationError(label, "index out of range");
+      return std::move(*item);
     }
     Variant result;
     if (extra_ && extra_(m, label, kind, args, result)) return result;
@@ -161,7 +164,10 @@ class CollectionObject : public Object {
 Variant PointsCollection(Editor& e, const ItemPtr& path) {
   return Variant(ObjectRef(std::make_shared<CollectionObject>(
       e, [path] { return path->points.size(); },
-      [&e, path](size_t i) { return Variant(ObjectRef(std::make_shared<PointObject>(e, path, i))); },
+      [&e, path](size_t i) -> std::optional<Variant> {
+        if (i >= path->points.size()) return std::nullopt;
+        return Variant(ObjectRef(std::make_shared<PointObject>(e, path, i)));
+      },
       [&e, path](const Member& m, const std::string&, InvokeKind, const std::vector<Variant>&, Variant& out) {
         if (!(m.byName && m.name == "Add")) return false;
         path->points.push_back(path->points.empty() ? PathPoint{} : path->points.back());
@@ -170,16 +176,60 @@ Variant PointsCollection(Editor& e, const ItemPtr& path) {
       })));
 }
 
+// The items of a list that are of one type (0: all), found in constant time per access. The
+// positions of the matching items are kept from the last look at the list and trusted only while
+// the list has the size it had and the position still holds the same item; the model only
+// appends to such lists or removes from them, so any change either alters the size or moves the
+// items after the change, which the check sees, and then the positions are found again.
+class FilteredItems {
+ public:
+  FilteredItems(std::vector<ItemPtr>* list, int onlyType) : list_(list), onlyType_(onlyType) {}
+  size_t Count() {
+    if (onlyType_ == 0) return list_->size();
+    Refresh();
+    return positions_.size();
+  }
+  // The i-th matching item (0-based), or null past the end.
+  ItemPtr At(size_t i) {
+    if (onlyType_ == 0) return i < list_->size() ? (*list_)[i] : nullptr;
+    if (!Valid(i)) Refresh();
+    return i < positions_.size() ? (*list_)[positions_[i]] : nullptr;
+  }
+
+ private:
+  bool Valid(size_t i) const {
+    if (list_->size() != size_ || i >= positions_.size()) return false;
+    const size_t p = positions_[i];
+    return p < list_->size() && (*list_)[p].get() == items_[i];
+  }
+  void Refresh() {
+    positions_.clear();
+    items_.clear();
+    for (size_t p = 0; p < list_->size(); ++p)
+      if ((*list_)[p]->type == onlyType_) {
+        positions_.push_back(p);
+        items_.push_back((*list_)[p].get());
+      }
+    size_ = list_->size();
+  }
+
+  std::vector<ItemPtr>* list_;
+  int onlyType_;
+  std::vector<size_t> positions_;
+  std::vector<const Item*> items_;
+  size_t size_ = 0;
+};
+
 // Children of a group or compound path, or the items of a layer.
 Variant ItemsCollection(Editor& e, std::vector<ItemPtr>* list, Item* parent, int onlyType, bool canAdd) {
-  auto filtered = [list, onlyType] {
-    std::vector<ItemPtr> out;
-    for (auto& it : *list)
-      if (onlyType == 0 || it->type == onlyType) out.push_back(it);
-    return out;
-  };
+  auto filtered = std::make_shared<FilteredItems>(list, onlyType);
   return Variant(ObjectRef(std::make_shared<CollectionObject>(
-      e, [filtered] { return filtered().size(); }, [&e, filtered](size_t i) { return MakeItem(e, filtered()[i]); },
+      e, [filtered] { return filtered->Count(); },
+      [&e, filtered](size_t i) -> std::optional<Variant> {
+        ItemPtr item = filtered->At(i);
+        if (!item) return std::nullopt;
+        return MakeItem(e, item);
+      },
       [&e, list, parent, onlyType, canAdd](const Member& m, const std::string& label, InvokeKind,
                                            const std::vector<Variant>& args, Variant& out) {
         const bool add = (m.byName && m.name == "Add") || (!m.byName && (m.id == id::AddPath || m.id == id::AddCompoundPath));
@@ -419,7 +469,10 @@ class DocumentObject : public Object {
         Editor& e = editor_;
         return Variant(ObjectRef(std::make_shared<CollectionObject>(
             e, [&e] { return e.document ? e.document->artboards.size() : 0; },
-            [&e](size_t i) { return Variant(ObjectRef(std::make_shared<ArtboardObject>(e, i))); },
+            [&e](size_t i) -> std::optional<Variant> {
+              if (!e.document || i >= e.document->artboards.size()) return std::nullopt;
+              return Variant(ObjectRef(std::make_shared<ArtboardObject>(e, i)));
+            },
             [&e](const Member& mm, const std::string&, InvokeKind, const std::vector<Variant>&, Variant& out) {
               if (mm.byName || mm.id != id::ActiveArtboardIndex || !e.document) return false;
               out = e.document->activeArtboard;

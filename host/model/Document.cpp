@@ -155,6 +155,9 @@ double Gauss(const Cubic& c, double a, double b) {
 double AdaptiveLength(const Cubic& c, double a, double b, double whole, int depth) {
   const double m = (a + b) / 2;
   const double left = Gauss(c, a, m), right = Gauss(c, m, b);
+  // A length that overflows (coordinates near the largest double) cannot be refined: it is
+  // returned as it is, so the work stays a few evaluations instead of 2^18.
+  if (!std::isfinite(whole) || !std::isfinite(left + right)) return left + right;
   if (depth >= 18 || std::fabs(left + right - whole) <= 1e-12 * std::max(1.0, whole))
     return left + right;
   return AdaptiveLength(c, a, m, left, depth + 1) + AdaptiveLength(c, m, b, right, depth + 1);

@@ -253,24 +253,33 @@ void ArcToCubics(double x0, double y0, double rx, double ry, double phi, bool la
   const double cp = std::cos(phi), sp = std::sin(phi);
   const double dx2 = (x0 - x) / 2, dy2 = (y0 - y) / 2;
   const double x1p = cp * dx2 + sp * dy2, y1p = -sp * dx2 + cp * dy2;
-  const double lambda = (x1p * x1p) / (rx * rx) + (y1p * y1p) / (ry * ry);
-  if (lambda > 1) {
-    const double k = std::sqrt(lambda);
-    rx *= k, ry *= k;
+  // The endpoint parameterisation of the SVG implementation notes, worked in units of the radii
+  // (a = x1'/rx, b = y1'/ry) rather than with their squares, so that radii far beyond the chord
+  // (1e100 and up) neither overflow nor lose the arc: such an arc is the near-straight line it is.
+  double a = x1p / rx, b = y1p / ry;
+  const double m = std::max(std::fabs(a), std::fabs(b));
+  if (!(m > 0)) {
+    out.push_back({x0, y0, x, y, x, y});  // the bulge is below what a double can tell apart
+    return;
   }
-  const double rx2 = rx * rx, ry2 = ry * ry;
-  const double den = rx2 * y1p * y1p + ry2 * x1p * x1p;
-  double coef = den > 0 ? std::sqrt(std::max(0.0, (rx2 * ry2 - den) / den)) : 0;
-  if (largeArc == sweep) coef = -coef;
-  const double cxp = coef * rx * y1p / ry, cyp = -coef * ry * x1p / rx;
+  const double an = a / m, bn = b / m, q = an * an + bn * bn;  // q in [1, 2]
+  const double lambda = m * m * q;                              // a^2 + b^2, perhaps 0 by underflow
+  const double sign = largeArc != sweep ? 1 : -1;
+  double g = 0;       // the centre from the chord's midpoint: (g bn rx, -g an ry)
+  double dtheta = 0;  // the angle swept
+  if (lambda >= 1) {
+    // The radii are too small for the chord: scale them up until they just fit.
+    const double grow = m * std::sqrt(q);
+    rx *= grow, ry *= grow;
+    a /= grow, b /= grow;
+    dtheta = sign * kPi;
+  } else {
+    g = sign * std::sqrt((1 - lambda) / q);
+    dtheta = sign * 2 * std::atan(m * std::sqrt(q / (1 - lambda)));
+  }
+  const double cxp = g * bn * rx, cyp = -g * an * ry;
   const double cx = cp * cxp - sp * cyp + (x0 + x) / 2, cy = sp * cxp + cp * cyp + (y0 + y) / 2;
-  auto angle = [](double ux, double uy, double vx, double vy) {
-    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-  };
-  const double ux = (x1p - cxp) / rx, uy = (y1p - cyp) / ry;
-  const double vx = (-x1p - cxp) / rx, vy = (-y1p - cyp) / ry;
-  const double theta1 = angle(1, 0, ux, uy);
-  double dtheta = angle(ux, uy, vx, vy);
+  const double theta1 = std::atan2(b + g * an, a - g * bn);
   if (!sweep && dtheta > 0) dtheta -= 2 * kPi;
   if (sweep && dtheta < 0) dtheta += 2 * kPi;
   const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(dtheta) / (kPi / 2) - 1e-7)));

@@ -32,6 +32,14 @@
 #include <mutex>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "SvgInternal.h"
 #include "SvgGzip.h"
@@ -273,6 +281,9 @@ size_t CharCount(std::string_view s) {
   return n;
 }
 
+// Thrown when what <use> elements show exceeds kUsePointBudget.
+struct UseBudgetExceeded {};
+
 class Reader {
  public:
   Reader(const pugi::xml_node& root, SourceDocument* source) : root_(root), source_(source) { ReadNamespaces(); }
@@ -472,18 +483,20 @@ class Reader {
         if (wanted(it->first)) out[it->first].push_back(it->second);
     }
     if (!rules_.empty()) {
+      // The element's classes once, each class once: a class attribute of many (or many equal)
+      // tokens costs its length, not its length times the rules it names.
+      const std::unordered_set<std::string_view> classes = ClassSet(n.attribute("class").value());
       std::vector<size_t> matched;
       auto collect = [&](const std::string& key) {
         auto it = ruleIndex_.find(key);
         if (it == ruleIndex_.end()) return;
         for (size_t i : it->second)
-          if (Matches(rules_[i], n)) matched.push_back(i);
+          if (Matches(rules_[i], n, classes)) matched.push_back(i);
       };
       collect("");
       collect(Name(n));
       if (const char* id = n.attribute("id").value(); *id) collect(std::string("#") + id);
-      std::istringstream classes(n.attribute("class").value());
-      for (std::string c; classes >> c;) collect("." + c);
+      for (std::string_view c : classes) collect("." + std::string(c));
       std::sort(matched.begin(), matched.end());
       matched.erase(std::unique(matched.begin(), matched.end()), matched.end());
       std::stable_sort(matched.begin(), matched.end(), [&](size_t a, size_t b) {
@@ -499,14 +512,24 @@ class Reader {
     return out;
   }
 
-  bool Matches(const Rule& r, const pugi::xml_node& n) const {
+  // The white-space separated tokens of a class attribute.
+  static std::unordered_set<std::string_view> ClassSet(std::string_view value) {
+    std::unordered_set<std::string_view> out;
+    size_t i = 0;
+    while (i < value.size()) {
+      while (i < value.size() && IsWsp(value[i])) ++i;
+      const size_t b = i;
+      while (i < value.size() && !IsWsp(value[i])) ++i;
+      if (i > b) out.insert(value.substr(b, i - b));
+    }
+    return out;
+  }
+
+  bool Matches(const Rule& r, const pugi::xml_node& n, const std::unordered_set<std::string_view>& classes) const {
     if (!r.type.empty() && r.type != Name(n)) return false;
     if (!r.id.empty() && r.id != n.attribute("id").value()) return false;
-    if (r.classes.empty()) return true;
-    std::istringstream in(n.attribute("class").value());
-    std::vector<std::string> have{std::istream_iterator<std::string>(in), {}};
     for (const auto& c : r.classes)
-      if (std::find(have.begin(), have.end(), c) == have.end()) return false;
+      if (!classes.count(c)) return false;
     return true;
   }
 
@@ -712,8 +735,19 @@ class Reader {
     const double fs = st.fontSize;
     auto len = [&](const char* a, double percentOf, double fallback = 0) { return Length(n, a, percentOf, fs, fallback); };
     std::vector<Subpath> subpaths;
+    const std::vector<Subpath>* shape = &subpaths;
     if (name == "path") {
-      ParsePathData(n.attribute("d").value(), subpaths);
+      if (instancing) {
+        // A path shown by many <use> elements is parsed once.
+        auto& parsed = parsedPaths_[n.internal_object()];
+        if (!parsed) {
+          parsed = std::make_unique<std::vector<Subpath>>();
+          ParsePathData(n.attribute("d").value(), *parsed);
+        }
+        shape = parsed.get();
+      } else {
+        ParsePathData(n.attribute("d").value(), subpaths);
+      }
     } else if (name == "rect") {
       const double x = len("x", vp.w), y = len("y", vp.h), w = len("width", vp.w), h = len("height", vp.h);
       // The stand-in SaveSvg writes for an other item comes back as that item.
@@ -757,12 +791,16 @@ class Reader {
     } else if (name == "use") {
       return Use(n, st, m, vp);
     }
-    return MakePath(subpaths, n, st, m);
+    return MakePath(*shape, n, st, m, instancing);
   }
 
-  ItemPtr MakePath(const std::vector<Subpath>& subpaths, const pugi::xml_node& n, const Style& st, const Affine& m) {
+  ItemPtr MakePath(const std::vector<Subpath>& subpaths, const pugi::xml_node& n, const Style& st, const Affine& m,
+                   bool instancing = false) {
     std::vector<ItemPtr> paths;
     for (const Subpath& sp : subpaths) {
+      // What <use> elements show is built only to be measured; its total is held to a budget,
+      // so that uses of uses of large paths cannot multiply into billions of points.
+      if (instancing && (instancedPoints_ += sp.segments.size() + 1) > kInstancePointBudget) throw UseBudgetExceeded{};
       std::vector<PathPoint> pts;
       const bool ok = SubpathPoints(sp, m, pts);
       if (pts.size() >= (ok ? 1u : 2u)) {
@@ -882,6 +920,9 @@ class Reader {
 
   static constexpr int kUseDepth = 8;
   static constexpr size_t kInstanceBudget = 200000;
+  static constexpr size_t kInstancePointBudget = kUsePointBudget;
+  std::unordered_map<const void*, std::unique_ptr<std::vector<Subpath>>> parsedPaths_;
+  size_t instancedPoints_ = 0;
 
   pugi::xml_node root_;
   SourceDocument* source_;
@@ -895,27 +936,59 @@ class Reader {
   size_t instanced_ = 0;
 };
 
+// Reads the whole file, refusing what is not a regular file (a device or a FIFO would be read
+// without end or block forever) and anything larger than the cap. Opened without blocking, so a
+// FIFO is refused at once instead of waiting for a writer.
+bool ReadDocumentFile(const std::string& path, std::string& bytes, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": cannot be read (" + std::strerror(errno) + ")";
+    return false;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = path + ": cannot be read (not a regular file)";
+    return false;
+  }
+  if (st.st_size > static_cast<off_t>(kMaxDocumentBytes)) {
+    error = path + ": too large to load (more than " + std::to_string(kMaxDocumentBytes >> 20) + " MiB)";
+    return false;
+  }
+  bytes.clear();
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = path + ": cannot be read (" + std::strerror(errno) + ")";
+      return false;
+    }
+    if (got == 0) return true;
+    // The file may grow while it is read; the cap holds all the same.
+    if (bytes.size() + static_cast<size_t>(got) > kMaxDocumentBytes) {
+      error = path + ": too large to load (more than " + std::to_string(kMaxDocumentBytes >> 20) + " MiB)";
+      return false;
+    }
+    bytes.append(buf, static_cast<size_t>(got));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error) {
   try {
     std::error_code ec;
     std::string bytes;
-    {
-      std::ifstream in(path, std::ios::binary);
-      if (!in || std::filesystem::is_directory(path, ec)) {
-        error = path + ": cannot be read";
-        return nullptr;
-      }
-      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      if (in.bad()) {
-        error = path + ": cannot be read";
-        return nullptr;
-      }
-    }
+    if (!ReadDocumentFile(path, bytes, error)) return nullptr;
     if (IsGzip(bytes)) {
       std::string inflated, why;
-      if (!Gunzip(bytes, inflated, why)) {
+      // The same cap holds for what a compressed file inflates to.
+      if (!Gunzip(bytes, inflated, why, kMaxDocumentBytes)) {
         error = path + ": not a readable compressed SVG: " + why;
         return nullptr;
       }
@@ -948,6 +1021,9 @@ std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error) {
     doc->fullName = ec ? path : full.lexically_normal().string();
     error.clear();
     return doc;
+  } catch (const UseBudgetExceeded&) {
+    error = path + ": not loaded: its <use> elements show more than " + std::to_string(kUsePointBudget) +
+            " path points in all";
   } catch (const std::bad_alloc&) {
     error = path + ": too large to load";
   } catch (const std::exception& e) {

@@ -1,15 +1,23 @@
 // SVG documents as the simulated editor's documents, and back.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "Document.h"
 
 namespace host::svg {
 
+// The largest SVG file LoadSvg reads, and the most a compressed one may inflate to.
+inline constexpr size_t kMaxDocumentBytes = size_t{256} << 20;
+// The most path points all <use> elements of a document may show together (each shown copy
+// counted); a document past it is not loaded.
+inline constexpr size_t kUsePointBudget = 10'000'000;
+
 // Loads an SVG file, plain or gzip-compressed (told by its first bytes, not its name), as a
 // document. Returns null with a one-line reason when the file cannot be read, is a corrupt or
-// truncated compressed stream, or is not SVG.
+// truncated compressed stream, or is not SVG. Only regular files are read (not devices, FIFOs or
+// folders), of at most kMaxDocumentBytes, whose <use> elements show at most kUsePointBudget points.
 std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error);
 
 // Selects top-level items: "all" in document order, "none", or a comma-separated list of ids in

@@ -1,5 +1,8 @@
 #include "illustrator/Session.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "illustrator/Members.h"
 
 namespace illustrator {
@@ -35,7 +38,7 @@ TSessionInfo& CheckSession(TSessionInfo& info) {
   if (info.HasDocument) {
     try {
       Variant sel = IllustratorApp->Get(dispid::ActiveDocument).AsObject()->Get(dispid::Selection);
-      if (!sel.IsEmpty()) info.SelectionCount = static_cast<uint16_t>(sel.AsArray().size() & 0xFFFF);
+      if (!sel.IsEmpty()) info.SelectionCount = static_cast<uint32_t>(std::min<size_t>(sel.AsArray().size(), UINT32_MAX));
     } catch (const std::exception&) {
       info.SelectionCount = 0;
     }

@@ -12,7 +12,9 @@ struct TSessionInfo {
   bool Connected = false;
   bool HasDocument = false;
   bool HasSelection = false;
-  uint16_t SelectionCount = 0;  // the low 16 bits of the number of selected items
+  // The number of selected items, in full: kept to 16 bits, 65,536 selected items would read as
+  // none selected.
+  uint32_t SelectionCount = 0;
 };
 
 extern ObjectRef IllustratorApp;

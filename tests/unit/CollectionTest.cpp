@@ -53,11 +53,11 @@ TEST_F(CollectionTest, TheSessionCheckCreatesTheApplicationOnceAndRetriesAfterAF
   std::vector<host::ItemPtr> many(65537, fx::Square(0, 0, 1));
   editor.document = fx::Selected(many);
   CheckSession(info);
-  EXPECT_EQ(info.SelectionCount, 1);  // the low 16 bits
+  EXPECT_EQ(info.SelectionCount, 65537u);  // counted in full, not in its low 16 bits
   editor.document->selection.resize(65536);
   CheckSession(info);
-  EXPECT_EQ(info.SelectionCount, 0);
-  EXPECT_FALSE(info.HasSelection);
+  EXPECT_EQ(info.SelectionCount, 65536u);
+  EXPECT_TRUE(info.HasSelection);
 }
 
 TEST_F(CollectionTest, NothingSelectedShowsOneMessageAndCollectsNothing) {

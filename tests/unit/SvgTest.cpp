@@ -593,11 +593,11 @@ TEST(SvgErrors, FilesThatCannotBeReadOrAreNotSvgGiveOneLineReasons) {
   std::string error;
   const std::string missing = FixturePath("no-such-file.svg");
   EXPECT_EQ(LoadSvg(missing, error), nullptr);
-  EXPECT_EQ(error, missing + ": cannot be read");
+  EXPECT_EQ(error, missing + ": cannot be read (No such file or directory)");
 
   const std::string folder = std::string(RALO_FIXTURES) + "/svg";
   EXPECT_EQ(LoadSvg(folder, error), nullptr);
-  EXPECT_EQ(error, folder + ": cannot be read");
+  EXPECT_EQ(error, folder + ": cannot be read (not a regular file)");
 
   const std::string notXml = FixturePath("not-xml.svg");
   EXPECT_EQ(LoadSvg(notXml, error), nullptr);

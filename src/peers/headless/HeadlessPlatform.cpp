@@ -1,5 +1,6 @@
 #include "peers/headless/HeadlessPlatform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -142,8 +143,38 @@ bool HeadlessPlatform::CreateDirectory(const std::string& path) {
   return fs::create_directory(p, ec);
 }
 
+namespace {
+
+// An INI file whose failed writes the platform hears of, so a run can tell that what it was
+// asked to save was not saved.
+class ReportingIni : public platform::IniFile {
+ public:
+  ReportingIni(std::string hostPath, std::vector<std::string>& failures)
+      : ini_(hostPath), path_(std::move(hostPath)), failures_(failures) {}
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def) override {
+    return ini_.ReadString(section, key, def);
+  }
+  bool WriteString(const std::string& section, const std::string& key, const std::string& value) override {
+    return Noted(ini_.WriteString(section, key, value));
+  }
+  std::vector<std::string> ReadSections() override { return ini_.ReadSections(); }
+  std::vector<std::string> ReadSectionKeys(const std::string& section) override { return ini_.ReadSectionKeys(section); }
+  bool EraseSection(const std::string& section) override { return Noted(ini_.EraseSection(section)); }
+
+ private:
+  bool Noted(bool ok) {
+    if (!ok && std::find(failures_.begin(), failures_.end(), path_) == failures_.end()) failures_.push_back(path_);
+    return ok;
+  }
+  PortableIni ini_;
+  std::string path_;
+  std::vector<std::string>& failures_;
+};
+
+}  // namespace
+
 std::unique_ptr<platform::IniFile> HeadlessPlatform::OpenIni(const std::string& path) {
-  return std::make_unique<PortableIni>(MapPath(path));
+  return std::make_unique<ReportingIni>(MapPath(path), WriteFailures);
 }
 
 bool HeadlessPlatform::AppendLogLine(const std::string& path, const std::string& line) {
@@ -154,7 +185,11 @@ bool HeadlessPlatform::AppendLogLine(const std::string& path, const std::string&
 }
 
 bool HeadlessPlatform::WriteTextFile(const std::string& path, const std::string& utf8Text) {
-  return WriteFileAtomically(MapPath(path), utf8Text);
+  const std::string hostPath = MapPath(path);
+  if (WriteFileAtomically(hostPath, utf8Text)) return true;
+  if (std::find(WriteFailures.begin(), WriteFailures.end(), hostPath) == WriteFailures.end())
+    WriteFailures.push_back(hostPath);
+  return false;
 }
 
 bool HeadlessPlatform::ReadFileVersion(const std::string& path, platform::FileVersion& out) {

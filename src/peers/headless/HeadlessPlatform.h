@@ -42,6 +42,8 @@ class HeadlessPlatform : public platform::Platform {
   // Every change the model reports to a peer.
   std::function<void(vcl::Component&, platform::Prop)> OnSync;
   std::vector<std::string> Messages;
+  // The host paths of the files (settings, lists, CSV) a write to failed, in order, once each.
+  std::vector<std::string> WriteFailures;
   std::vector<std::string> SaveDialogsShown;  // the filters of the save dialogs shown
 
   void AdvanceClock(int64_t ms) { clock_ += ms; }

@@ -1,5 +1,7 @@
 #include "platform/headless/PortableIni.h"
 
+#include "platform/headless/FileWrite.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,22 +54,7 @@ std::string CleanUtf8(const std::string& s) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& hostPath, const std::string& bytes) {
-  const std::string tmp = hostPath + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, hostPath, ec);
-  if (ec) std::remove(tmp.c_str());
-  return !ec;
+  return WriteWholeFile(hostPath, bytes);
 }
 
 PortableIni::PortableIni(std::string hostPath) : path_(std::move(hostPath)) { Load(); }

@@ -15,7 +15,8 @@
 namespace headless {
 
 // Writes a whole file beside its target and renames it over it, so that a failed write (a full
-// disk, a missing folder) leaves the old file as it was. False when the file was not replaced.
+// disk, a missing folder) leaves the old file as it was; links and devices as WriteWholeFile
+// (FileWrite.h) treats them. False when the file was not written.
 bool WriteFileAtomically(const std::string& hostPath, const std::string& bytes);
 
 class PortableIni : public platform::IniFile {

@@ -1,5 +1,6 @@
 #include "tools/measure/CostProcedures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -133,12 +134,13 @@ bool CollectCostItems(TCostData& d, TParameters& p) {
 std::vector<int> RowOrder(const TCostData& d, const TParameters& p) {
   std::vector<int> order(static_cast<size_t>(d.Count) + 1);
   for (int k = 0; k <= d.Count; ++k) order[static_cast<size_t>(k)] = k;
-  if (p.SortByColor)
-    for (int pass = 0; pass < d.Count; ++pass)
-      for (int i = 2; i <= d.Count; ++i)
-        if (CompareNames(d.Item[static_cast<size_t>(order[static_cast<size_t>(i - 1)])].Name,
-                         d.Item[static_cast<size_t>(order[static_cast<size_t>(i)])].Name) == 2)
-          std::swap(order[static_cast<size_t>(i - 1)], order[static_cast<size_t>(i)]);
+  if (!p.SortByColor || d.Count < 2) return order;
+  // The order of CompareNames (UTF-16 code units, a prefix first), rows of equal names kept in
+  // their order: a stable sort on names converted once.
+  std::vector<std::u16string> keys(static_cast<size_t>(d.Count) + 1);
+  for (int k = 1; k <= d.Count; ++k) keys[static_cast<size_t>(k)] = ui::ToUtf16(d.Item[static_cast<size_t>(k)].Name);
+  std::stable_sort(order.begin() + 1, order.end(),
+                   [&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
   return order;
 }
 
