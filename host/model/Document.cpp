@@ -138,6 +138,10 @@ double Speed(const Cubic& c, double t) {
   const double m = 1 - t;
   const double dx = 3 * (m * m * (c.x1 - c.x0) + 2 * m * t * (c.x2 - c.x1) + t * t * (c.x3 - c.x2));
   const double dy = 3 * (m * m * (c.y1 - c.y0) + 2 * m * t * (c.y2 - c.y1) + t * t * (c.y3 - c.y2));
+  // hypot guards against overflow but costs several times a square root; it is needed only
+  // where the squares overflow or underflow.
+  const double s = dx * dx + dy * dy;
+  if (std::isfinite(s) && s > 1e-290) return std::sqrt(s);
   return std::hypot(dx, dy);
 }
 
