@@ -1,0 +1,117 @@
+// Huge documents run to the end. The limits are far above what the benchmarks measure
+// (bench/HugeDocumentBench.cpp), so they fail only on work that grows faster than the document,
+// never on a slow machine.
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "HugeDocuments.h"
+#include "Session.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HugeDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("ralo-huge-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  // Runs the tool on the document and returns the seconds it took.
+  double Run(const std::string& doc, const std::string& tool) {
+    cli::Options o;
+    o.root = (root / "ralo").string();
+    o.doc = doc;
+    o.tool = tool;
+    out.str("");
+    err.str("");
+    const auto start = std::chrono::steady_clock::now();
+    code = cli::Run(o, out, err);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::string Shown(const std::string& component) {
+    const std::string s = out.str();
+    const size_t at = s.find(component + " (TRaloNumericEdit): ");
+    if (at == std::string::npos) return {};
+    const size_t from = s.find(": ", at) + 2;
+    return s.substr(from, s.find(' ', from) - from);
+  }
+  fs::path root;
+  std::ostringstream out, err;
+  int code = -1;
+};
+
+TEST_F(HugeDocument, SixtyFiveThousandFiveHundredThirtySixSelectedItemsAreMeasured) {
+  // Counted in 16 bits, this selection read as none: "Select objects!".
+  const std::string doc = huge::WriteItems(root / "items.svg", 65536);
+  EXPECT_LT(Run(doc, "length"), 120.0);
+  ASSERT_EQ(code, 0) << err.str();
+  EXPECT_EQ(out.str().find("Select objects!"), std::string::npos);
+  // Each item a 1 x 1 mm square: 4 mm of outline.
+  EXPECT_EQ(Shown("RaloNumericEdit1"), "262144.0000") << out.str().substr(0, 400);
+}
+
+TEST_F(HugeDocument, AHundredThousandSelectedItemsAndACostTableOfAsManyRows) {
+  const std::string doc = huge::WriteItems(root / "items.svg", 100000);
+  EXPECT_LT(Run(doc, "area"), 120.0);
+  ASSERT_EQ(code, 0) << err.str();
+  EXPECT_NE(out.str().find("Object Area  100000"), std::string::npos) << out.str().substr(0, 400);
+
+  // The rows sorted by their names (the item ids), as the setting asks.
+  fs::create_directories(root / "ralo" / "ini" / "AI" / "Cost");
+  std::ofstream(root / "ralo" / "ini" / "AI" / "Cost" / "Config.ini") << "[eCOST]\r\necSort=1\r\n";
+  EXPECT_LT(Run(doc, "cost"), 180.0);
+  ASSERT_EQ(code, 0) << err.str();
+  const std::string s = out.str();
+  // i0 < i1 < i10 < i100 < i1000 < i10000 < i10001 ... as names sort, not as numbers.
+  const size_t first = s.find("| i0 "), second = s.find("| i1 "), third = s.find("| i10 "), last = s.find("| i99999 ");
+  ASSERT_NE(first, std::string::npos) << s.substr(0, 2000);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_LT(third, last);
+}
+
+TEST_F(HugeDocument, OnePathOfAMillionPoints) {
+  const std::string doc = huge::WriteWave(root / "wave.svg", 1000000);
+  EXPECT_LT(Run(doc, "length"), 240.0);
+  ASSERT_EQ(code, 0) << err.str();
+  // A wave across a 1,000 mm page and back along the closing line.
+  const double mm = std::stod(Shown("RaloNumericEdit1"));
+  EXPECT_GT(mm, 2000);
+  EXPECT_LT(mm, 5000);
+  EXPECT_LT(Run(doc, "area"), 240.0);
+  ASSERT_EQ(code, 0) << err.str();
+  EXPECT_NE(out.str().find("Object Area"), std::string::npos);
+}
+
+TEST_F(HugeDocument, GroupsNestedAHundredThousandDeep) {
+  const std::string doc = huge::WriteNested(root / "nested.svg", 100000);
+  EXPECT_LT(Run(doc, "length"), 120.0);
+  ASSERT_EQ(code, 0) << err.str();
+  EXPECT_EQ(Shown("RaloNumericEdit1"), "8.0000");  // the one 2 x 2 mm square at the bottom
+  EXPECT_LT(Run(doc, "area"), 120.0);
+  ASSERT_EQ(code, 0) << err.str();
+  EXPECT_NE(out.str().find("Object Area  4"), std::string::npos) << out.str();
+}
+
+TEST_F(HugeDocument, ACompoundPathOfAHundredThousandSubPaths) {
+  const std::string doc = huge::WriteCompound(root / "compound.svg", 100000);
+  EXPECT_LT(Run(doc, "area"), 120.0);
+  ASSERT_EQ(code, 0) << err.str();
+  // 100,000 squares of 0.25 mm^2 side by side, none inside another.
+  EXPECT_NE(out.str().find("Object Area  25000"), std::string::npos) << out.str().substr(0, 400);
+  EXPECT_LT(Run(doc, "length"), 120.0);
+  ASSERT_EQ(code, 0) << err.str();
+  EXPECT_EQ(Shown("RaloNumericEdit1"), "200000.0000");
+}
+
+}  // namespace
