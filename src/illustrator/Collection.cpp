@@ -5,7 +5,7 @@
 
 #include "illustrator/Members.h"
 #include "illustrator/Session.h"
-#include "ui/CrashLog.h"
+#include "base/CrashLog.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloDialogs.h"
 
@@ -33,7 +33,7 @@ double Measurable(double mm, const char* member) {
   if (std::isfinite(mm) && std::fabs(mm) <= kMaxMillimetres) return mm;
   if (!gOutOfRangeLogged) {
     gOutOfRangeLogged = true;
-    ui::LogCrash(std::string("Collection: ") + member + " of an item is " +
+    base::LogCrash(std::string("Collection: ") + member + " of an item is " +
                  (std::isfinite(mm) ? "beyond 1e12 mm" : "not a finite number") + "; the item cannot be measured");
   }
   throw AutomationError(member, "not a measurable number");

@@ -38,6 +38,17 @@ class HugeDocument : public ::testing::Test {
     code = cli::Run(o, out, err);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  // The Area tool in square millimetres.
+  void AreaInSquareMillimetres() {
+    fs::create_directories(root / "ralo" / "ini" / "AI" / "Scale");
+    std::ofstream(root / "ralo" / "ini" / "AI" / "Scale" / "Config.ini") << "[Units]\r\nesUnits=0\r\n";
+  }
+  // The object area the Area tool shows, or -1.
+  double ObjectArea() {
+    const std::string s = out.str();
+    const size_t at = s.find("Object Area  ");
+    return at == std::string::npos ? -1 : std::stod(s.substr(at + 13, s.find('\n', at) - at - 13));
+  }
   std::string Shown(const std::string& component) {
     const std::string s = out.str();
     const size_t at = s.find(component + " (TRaloNumericEdit): ");
@@ -62,9 +73,10 @@ TEST_F(HugeDocument, SixtyFiveThousandFiveHundredThirtySixSelectedItemsAreMeasur
 
 TEST_F(HugeDocument, AHundredThousandSelectedItemsAndACostTableOfAsManyRows) {
   const std::string doc = huge::WriteItems(root / "items.svg", 100000);
+  AreaInSquareMillimetres();
   EXPECT_LT(Run(doc, "area"), 120.0);
   ASSERT_EQ(code, 0) << err.str();
-  EXPECT_NE(out.str().find("Object Area  100000"), std::string::npos) << out.str().substr(0, 400);
+  EXPECT_NEAR(ObjectArea(), 100000, 1) << out.str().substr(0, 400);
 
   // The rows sorted by their names (the item ids), as the setting asks.
   fs::create_directories(root / "ralo" / "ini" / "AI" / "Cost");
@@ -73,7 +85,7 @@ TEST_F(HugeDocument, AHundredThousandSelectedItemsAndACostTableOfAsManyRows) {
   ASSERT_EQ(code, 0) << err.str();
   const std::string s = out.str();
   // i0 < i1 < i10 < i100 < i1000 < i10000 < i10001 ... as names sort, not as numbers.
-  const size_t first = s.find("| i0 "), second = s.find("| i1 "), third = s.find("| i10 "), last = s.find("| i99999 ");
+  const size_t first = s.find(" i0 "), second = s.find(" i1 "), third = s.find(" i10 "), last = s.find(" i99999 ");
   ASSERT_NE(first, std::string::npos) << s.substr(0, 2000);
   EXPECT_LT(first, second);
   EXPECT_LT(second, third);
@@ -84,10 +96,11 @@ TEST_F(HugeDocument, OnePathOfAMillionPoints) {
   const std::string doc = huge::WriteWave(root / "wave.svg", 1000000);
   EXPECT_LT(Run(doc, "length"), 240.0);
   ASSERT_EQ(code, 0) << err.str();
-  // A wave across a 1,000 mm page and back along the closing line.
+  // Three periods of a wave of amplitude 400 mm over 1,000 mm (about 5,000 mm), and the closing
+  // line back to the start.
   const double mm = std::stod(Shown("RaloNumericEdit1"));
-  EXPECT_GT(mm, 2000);
-  EXPECT_LT(mm, 5000);
+  EXPECT_GT(mm, 5000);
+  EXPECT_LT(mm, 7000);
   EXPECT_LT(Run(doc, "area"), 240.0);
   ASSERT_EQ(code, 0) << err.str();
   EXPECT_NE(out.str().find("Object Area"), std::string::npos);
@@ -95,20 +108,22 @@ TEST_F(HugeDocument, OnePathOfAMillionPoints) {
 
 TEST_F(HugeDocument, GroupsNestedAHundredThousandDeep) {
   const std::string doc = huge::WriteNested(root / "nested.svg", 100000);
+  AreaInSquareMillimetres();
   EXPECT_LT(Run(doc, "length"), 120.0);
   ASSERT_EQ(code, 0) << err.str();
   EXPECT_EQ(Shown("RaloNumericEdit1"), "8.0000");  // the one 2 x 2 mm square at the bottom
   EXPECT_LT(Run(doc, "area"), 120.0);
   ASSERT_EQ(code, 0) << err.str();
-  EXPECT_NE(out.str().find("Object Area  4"), std::string::npos) << out.str();
+  EXPECT_NEAR(ObjectArea(), 4, 0.001) << out.str();
 }
 
 TEST_F(HugeDocument, ACompoundPathOfAHundredThousandSubPaths) {
   const std::string doc = huge::WriteCompound(root / "compound.svg", 100000);
+  AreaInSquareMillimetres();
   EXPECT_LT(Run(doc, "area"), 120.0);
   ASSERT_EQ(code, 0) << err.str();
   // 100,000 squares of 0.25 mm^2 side by side, none inside another.
-  EXPECT_NE(out.str().find("Object Area  25000"), std::string::npos) << out.str().substr(0, 400);
+  EXPECT_NEAR(ObjectArea(), 25000, 1) << out.str().substr(0, 400);
   EXPECT_LT(Run(doc, "length"), 120.0);
   ASSERT_EQ(code, 0) << err.str();
   EXPECT_EQ(Shown("RaloNumericEdit1"), "200000.0000");

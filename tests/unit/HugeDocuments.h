@@ -33,9 +33,11 @@ inline std::string WriteWave(const std::filesystem::path& path, int n) {
   out << "<path id=\"wave\" d=\"M0 500";
   char buf[96];
   const double step = 1000.0 / n;
+  const double w = 6.283185307179586 * 3 / 1000;  // three periods across the page
   for (int i = 1; i < n; ++i) {
-    const double x = i * step, y = 500 + 400 * std::sin(i * 6.283185307179586 / n * 3);
-    std::snprintf(buf, sizeof buf, " S%.5f %.5f %.5f %.5f", x - 0.3 * step, y + 0.01, x, y);
+    const double x = i * step, y = 500 + 400 * std::sin(w * x), slope = 400 * w * std::cos(w * x);
+    // The incoming handle a third of a step back along the tangent; S mirrors it outward.
+    std::snprintf(buf, sizeof buf, " S%.5f %.5f %.5f %.5f", x - step / 3, y - slope * step / 3, x, y);
     out << buf;
   }
   out << " Z\"/>\n</svg>\n";
