@@ -12,7 +12,9 @@
 #include <random>
 #include <sstream>
 
+#include "Automation.h"
 #include "Document.h"
+#include "illustrator/Members.h"
 #include "Session.h"
 #include "SvgImport.h"
 #include "TestSupport.h"
@@ -318,6 +320,34 @@ TEST_F(HostileCli, UsesOfUsesOfALargePathStopAtTheBudgetWithAReason) {
   o.json = true;
   ASSERT_EQ(Run(o), 0) << err.str();
   EXPECT_NE(out.str().find("\"NotCurves\": 1"), std::string::npos) << out.str();
+}
+
+// Item(i) of a collection finds its item without copying the list, and still finds the right one
+// after the list changed under it.
+TEST(HostileCollections, ItemAccessFollowsRemovalsAndAdditions) {
+  host::Editor editor;
+  editor.document = std::make_unique<host::Document>();
+  auto& items = editor.document->layers[0].items;
+  auto a = host::Item::Path({host::PathPoint::Corner(0, 0)}, false);
+  auto b = host::Item::Path({host::PathPoint::Corner(1, 1)}, false);
+  items = {a, host::Item::Other(host::kText, 0, 0, 1, 1), b};
+  a->name = "a", b->name = "b";
+  illustrator::ObjectRef app = host::MakeApplication(editor);
+  illustrator::ObjectRef paths =
+      app->Get(illustrator::dispid::ActiveDocument).AsObject()->Get(illustrator::dispid::ActiveLayer).AsObject()->Get(
+          illustrator::dispid::PathItems).AsObject();
+  auto nameAt = [&](int i) { return paths->Call("Item", {illustrator::Variant(i)}).AsObject()->Get("Name").AsString(); };
+  EXPECT_EQ(paths->Get("count").AsInt(), 2);
+  EXPECT_EQ(nameAt(2), "b");
+  // The same size after a removal and an addition: the positions known before no longer hold.
+  editor.document->Remove(a.get());
+  paths->Call("Add").AsObject()->Put("Name", illustrator::Variant(std::string("c")));
+  EXPECT_EQ(items.size(), 3u);
+  EXPECT_EQ(paths->Get("count").AsInt(), 2);
+  EXPECT_EQ(nameAt(1), "b");
+  EXPECT_EQ(nameAt(2), "c");
+  EXPECT_THROW(nameAt(3), illustrator::AutomationError);
+  EXPECT_THROW(nameAt(0), illustrator::AutomationError);
 }
 
 // The cost rows sorted by name come in the order the former bubble sort gave: by UTF-16 code

@@ -92,6 +92,14 @@ TEST_F(HugeDocument, AHundredThousandSelectedItemsAndACostTableOfAsManyRows) {
   EXPECT_LT(third, last);
 }
 
+TEST_F(HugeDocument, AGroupOfAHundredThousandItems) {
+  // Each Item(i) of the group once copied the whole child list: 40,000 items took 40 s.
+  const std::string doc = huge::WriteItems(root / "group.svg", 100000, true);
+  EXPECT_LT(Run(doc, "length"), 120.0);
+  ASSERT_EQ(code, 0) << err.str();
+  EXPECT_EQ(Shown("RaloNumericEdit1"), "400000.0000");
+}
+
 TEST_F(HugeDocument, OnePathOfAMillionPoints) {
   const std::string doc = huge::WriteWave(root / "wave.svg", 1000000);
   EXPECT_LT(Run(doc, "length"), 240.0);

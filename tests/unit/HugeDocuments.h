@@ -16,12 +16,15 @@ inline std::ofstream Open(const std::filesystem::path& path) {
   return out;
 }
 
-// n top-level squares of 1 x 1 mm on a grid, their ids i0, i1, ...
-inline std::string WriteItems(const std::filesystem::path& path, int n) {
+// n squares of 1 x 1 mm on a grid, their ids i0, i1, ...: top-level items, or the items of one
+// group.
+inline std::string WriteItems(const std::filesystem::path& path, int n, bool grouped = false) {
   auto out = Open(path);
+  if (grouped) out << "<g id=\"group\">\n";
   for (int i = 0; i < n; ++i)
     out << "<rect id=\"i" << i << "\" x=\"" << i % 1000 << "\" y=\"" << i / 1000 % 1000
         << "\" width=\"1\" height=\"1\"/>\n";
+  if (grouped) out << "</g>\n";
   out << "</svg>\n";
   return path.string();
 }
