@@ -241,6 +241,16 @@ int RaloHost_LoadPolyline(int points) {
   }
 }
 
+int RaloHost_LoadHuge(int kind, int n) {
+  if (kind < 0 || kind > static_cast<int>(host::fixtures::HugeKind::Nested) || n < 0) return 0;
+  try {
+    State().editor.document = host::fixtures::Huge(static_cast<host::fixtures::HugeKind>(kind), n);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
 int RaloHost_CallCount(const char* member) { return Count(State().editor.faults.calls, member); }
 int RaloHost_InvokeCount(const char* member) { return Count(State().invokes, member); }
 int RaloHost_InvokeTotal(void) { return State().invokeTotal; }

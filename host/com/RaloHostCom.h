@@ -15,6 +15,8 @@ typedef int (*RaloHostLoadFixtureFn)(const char* name);
 // RaloHost_LoadPolyline: opens a document holding one selected open path of `points` corners
 // at (i, i % 7).
 typedef int (*RaloHostLoadPolylineFn)(int points);
+// RaloHost_LoadHuge: opens host::fixtures::Huge(kind, n), kind as HugeKind numbers it.
+typedef int (*RaloHostLoadHugeFn)(int kind, int n);
 // RaloHost_CallCount: the calls that reached the model, per member label (its own counters).
 typedef int (*RaloHostCallCountFn)(const char* member);
 // RaloHost_InvokeCount: IDispatch::Invoke calls per member label ("Anchor", "aiAD"); an

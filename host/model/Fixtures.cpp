@@ -20,6 +20,32 @@ std::unique_ptr<Document> Selected(std::vector<ItemPtr> items) {
   return d;
 }
 
+std::unique_ptr<Document> Huge(HugeKind kind, int n) {
+  auto squares = [n] {
+    std::vector<ItemPtr> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out.push_back(Square(i % 1000, 1000 - i / 1000 % 1000, 0.5));
+    return out;
+  };
+  switch (kind) {
+    case HugeKind::Items: return Selected(squares());
+    case HugeKind::Compound: return Selected({Item::Container(kCompoundPath, squares())});
+    case HugeKind::Group: return Selected({Item::Container(kGroup, squares())});
+    case HugeKind::Path: {
+      std::vector<PathPoint> pts;
+      pts.reserve(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) pts.push_back({i * 0.01, (i % 13) * 0.1, i * 0.01 - 0.003, 0, i * 0.01 + 0.003, 1, 1, 0});
+      return Selected({Item::Path(std::move(pts), true)});
+    }
+    case HugeKind::Nested: {
+      ItemPtr inner = Square(0, 10, 2);
+      for (int i = 0; i < n; ++i) inner = Item::Container(kGroup, {inner});
+      return Selected({inner});
+    }
+  }
+  return Selected({});
+}
+
 std::unique_ptr<Document> SquareWithHole() {
   auto outer = Square(0, 100, 100);
   auto inner = Square(40, 60, 20);

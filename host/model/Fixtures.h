@@ -23,6 +23,12 @@ std::unique_ptr<Document> EmptySelection();       // a document with nothing sel
 // is the active one; the second artboard, [100, 1000, 900, 200] in points, is the active one.
 std::unique_ptr<Document> DrawingSheet();
 
+// Huge documents for timing the collection, everything selected: n top-level squares, one
+// compound path of n squares, one group of n squares, one path of n points, or one square inside
+// n nested groups.
+enum class HugeKind { Items, Compound, Group, Path, Nested };
+std::unique_ptr<Document> Huge(HugeKind kind, int n);
+
 // Every fixture above by name, as the tests on both sides of COM load them.
 struct NamedFixture {
   const char* name;
