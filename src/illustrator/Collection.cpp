@@ -22,21 +22,18 @@ constexpr double k = kMmPerPoint;
 
 TOneShapeData& CurrentShape() { return ShapeData.Shape.back(); }
 
-// Lengths and coordinates the editor hands over must be numbers the measurements can add,
-// subtract and multiply without overflowing: a value that is not finite, or beyond 1e12 mm
-// (a million kilometres), makes the read fail as an unreadable member does, and the first one of
-// a collection is written to the crash log, so no field ever shows NAN or INF.
-constexpr double kMaxMillimetres = 1e12;
-bool gOutOfRangeLogged = false;
+// Coordinates and sizes the editor hands over must be numbers: one that is not finite makes the
+// read fail as an unreadable member does, and the first one of a collection is written to the
+// crash log. Lengths pass as read; the tools that show them count one that is not finite as 0.
+bool gNotFiniteLogged = false;
 
-double Measurable(double mm, const char* member) {
-  if (std::isfinite(mm) && std::fabs(mm) <= kMaxMillimetres) return mm;
-  if (!gOutOfRangeLogged) {
-    gOutOfRangeLogged = true;
-    base::LogCrash(std::string("Collection: ") + member + " of an item is " +
-                 (std::isfinite(mm) ? "beyond 1e12 mm" : "not a finite number") + "; the item cannot be measured");
+double Finite(double mm, const char* member) {
+  if (std::isfinite(mm)) return mm;
+  if (!gNotFiniteLogged) {
+    gNotFiniteLogged = true;
+    base::LogCrash(std::string("Collection: ") + member + " of an item is not a finite number; the item cannot be measured");
   }
-  throw AutomationError(member, "not a measurable number");
+  throw AutomationError(member, "not a finite number");
 }
 
 TSbpData& AppendSubPath(TOneShapeData& shape) {
@@ -50,16 +47,16 @@ void ReadPoint(AutoObject& points, int32_t index, TBezierNodeData& node) {
   q->Get("Anchor").AsPoint(node.X, node.Y);
   q->Get("LeftDirection").AsPoint(node.plx, node.ply);
   q->Get("RightDirection").AsPoint(node.prx, node.pry);
-  node.X = Measurable(node.X * k, "Anchor"), node.Y = Measurable(node.Y * k, "Anchor");
-  node.plx = Measurable(node.plx * k, "LeftDirection"), node.ply = Measurable(node.ply * k, "LeftDirection");
-  node.prx = Measurable(node.prx * k, "RightDirection"), node.pry = Measurable(node.pry * k, "RightDirection");
+  node.X = Finite(node.X * k, "Anchor"), node.Y = Finite(node.Y * k, "Anchor");
+  node.plx = Finite(node.plx * k, "LeftDirection"), node.ply = Finite(node.ply * k, "LeftDirection");
+  node.prx = Finite(node.prx * k, "RightDirection"), node.pry = Finite(node.pry * k, "RightDirection");
   node.Type_ = q->Get("PointType").AsInt();
   node.Selected = q->Get("Selected").AsInt();
 }
 
 // Steps 3 and 4 of reading a path: its length and its nodes into the sub-path.
 void ReadPathInto(const ObjectRef& p, TSbpData& s) {
-  if (CollectLengths) s.Length = Measurable(p->Get("Length").AsDouble() * k, "Length");
+  if (CollectLengths) s.Length = p->Get("Length").AsDouble() * k;
   if (!CollectGeometry) return;
   s.Closed = p->Get("Closed").AsBool();
   s.Evenodd = p->Get("Evenodd").AsBool();
@@ -96,8 +93,8 @@ void ReadOtherItem(const ObjectRef& o) {
   if (!CollectGeometry) return;
   double x, y;
   o->Get("Position").AsPoint(x, y);
-  const double L = Measurable(x * k, "Position"), R = L + Measurable(o->Get("Width").AsDouble() * k, "Width");
-  const double T = Measurable(y * k, "Position"), B = T - Measurable(o->Get("Height").AsDouble() * k, "Height");
+  const double L = Finite(x * k, "Position"), R = L + Finite(o->Get("Width").AsDouble() * k, "Width");
+  const double T = Finite(y * k, "Position"), B = T - Finite(o->Get("Height").AsDouble() * k, "Height");
   s.Closed = true;
   s.Evenodd = false;
   s.IsCurve = false;
@@ -145,8 +142,8 @@ void ReadPageItem(const ObjectRef& top) {
 void ReadItemBounds(AutoObject& item, TOneShapeData& shape) {
   double x, y;
   item.Get("Position").AsPoint(x, y);
-  const double L = Measurable(x * k, "Position"), R = L + Measurable(item.Get("Width").AsDouble() * k, "Width");
-  const double T = Measurable(y * k, "Position"), B = T - Measurable(item.Get("Height").AsDouble() * k, "Height");
+  const double L = Finite(x * k, "Position"), R = L + Finite(item.Get("Width").AsDouble() * k, "Width");
+  const double T = Finite(y * k, "Position"), B = T - Finite(item.Get("Height").AsDouble() * k, "Height");
   shape.BoundBox = {L, R, B, T};
   shape.BoundBoxRead = true;
   ShapeData.BoundBox.Add(shape.BoundBox);
@@ -242,7 +239,7 @@ void CollectFromDocument() {
   ShapeData.Shape.clear();
   ShapeData.NotCurves = 0;
   EmptySelectionShown = false;
-  gOutOfRangeLogged = false;
+  gNotFiniteLogged = false;
   TSessionInfo info;
   CheckSession(info);
   if (info.SelectionCount < 1) {

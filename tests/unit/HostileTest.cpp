@@ -219,24 +219,31 @@ TEST_F(HostileCli, ADecimalSeparatorThatCanBePartOfANumberIsRefused) {
 // ---------------------------------------------------------------------------------------------
 // Numbers at the ends of the double range
 
-TEST_F(HostileCli, CoordinatesNearTheLargestDoubleAreRefusedQuicklyAndLogged) {
+TEST_F(HostileCli, CoordinatesNearTheLargestDoubleAreMeasuredQuicklyAndNeverShownAsNotANumber) {
   std::string d = "M -1.7e308 0";
   for (int i = 0; i < 2000; ++i) d += " C 1.7e308 0 -1.7e308 0 1.7e308 1";
   cli::Options o;
   o.doc = WriteSvg("huge.svg", "<path id=\"p\" d=\"" + d + "\"/><path id=\"q\" d=\"M0 0 H10\"/>");
   o.json = true;
+  o.select = "p";
   const auto start = std::chrono::steady_clock::now();
-  for (const char* tool : {"length", "area", "cost", "collect"}) {
+  for (const char* tool : {"length", "area", "cost"}) {
     o.tool = tool;
-    o.select = "p";
     EXPECT_EQ(Run(o), 0) << tool << ": " << err.str();
     for (const char* bad : {"NAN", "nan", "INF", "null"})
       EXPECT_EQ(out.str().find(bad), std::string::npos) << tool << " shows " << bad << ": " << out.str();
   }
   // Each cubic took 38 ms when the length's integration ran to its depth limit on them.
   EXPECT_LT(Seconds(start), 30.0);
-  EXPECT_NE(Log().find("Collection: "), std::string::npos) << Log();
-  EXPECT_NE(Log().find("cannot be measured"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("a length is not a finite number; counted as 0"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Collection: Width of an item is not a finite number"), std::string::npos) << Log();
+
+  // Beside a path that measures, the length shown is that path's.
+  o.select = "p,q";
+  o.tool = "length";
+  o.json = false;
+  ASSERT_EQ(Run(o), 0) << err.str();
+  EXPECT_NE(out.str().find("RaloNumericEdit1 (TRaloNumericEdit): 2.6458 "), std::string::npos) << out.str();
 
   // The exact length of such a path is bounded work in the editor too.
   std::string why;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "illustrator/CollectorForm.h"
+#include "ui/CrashLog.h"
 #include "ui/FormSetup.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloDialogs.h"
@@ -130,9 +131,16 @@ void StartLengthTool(TeLengthFm* window) {
   illustrator::RunCollector(1);
   // The collector let messages run: a window being updated may have been closed meanwhile.
   if (!vcl::IsLive(handle)) return;
+  // A length that is not a number (coordinates near the largest double) is counted as 0 and
+  // written to the crash log, so the field never shows NAN or INF; so is a sum that overflows.
   double total = 0;
+  bool notFinite = false;
   for (const auto& shape : illustrator::ShapeData.Shape)
-    for (const auto& s : shape.Sbp) total += s.Length;
+    for (const auto& s : shape.Sbp) {
+      if (std::isfinite(s.Length) && std::isfinite(total + s.Length)) total += s.Length;
+      else notFinite = true;
+    }
+  if (notFinite) ui::LogCrash("Length: a length is not a finite number; counted as 0");
   if (illustrator::ShapeData.NotCurves > 0)
     ui::ShowMessageBox(ui::Errors[ui::lang::kLostObjectNotInCurves] + std::to_string(illustrator::ShapeData.NotCurves));
   if (total == 0) {
