@@ -5,7 +5,7 @@
 
 #include "illustrator/Members.h"
 #include "illustrator/Session.h"
-#include "base/CrashLog.h"
+#include "ui/CrashLog.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloDialogs.h"
 
@@ -31,7 +31,7 @@ double Finite(double mm, const char* member) {
   if (std::isfinite(mm)) return mm;
   if (!gNotFiniteLogged) {
     gNotFiniteLogged = true;
-    base::LogCrash(std::string("Collection: ") + member + " of an item is not a finite number; the item cannot be measured");
+    ui::LogCrash(std::string("Collection: ") + member + " of an item is not a finite number; the item cannot be measured");
   }
   throw AutomationError(member, "not a finite number");
 }

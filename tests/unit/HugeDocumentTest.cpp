@@ -137,4 +137,30 @@ TEST_F(HugeDocument, ACompoundPathOfAHundredThousandSubPaths) {
   EXPECT_EQ(Shown("RaloNumericEdit1"), "200000.0000");
 }
 
+TEST_F(HugeDocument, APriceListOfAHundredThousandSectionsIsSavedInOneWrite) {
+  // Saved key by key, the list was rewritten once per key: 20,000 sections took 155 s.
+  fs::create_directories(root / "ralo" / "ini" / "AI" / "Cost");
+  {
+    std::ofstream sheet(root / "ralo" / "ini" / "AI" / "Cost" / "Sheet.ini", std::ios::binary);
+    for (int i = 0; i < 100000; ++i) sheet << "[Material " << i << "]\r\ncost = 0." << i % 10 << "5\r\n";
+  }
+  const std::string doc = huge::WriteItems(root / "one.svg", 1);
+  cli::Options o;
+  o.root = (root / "ralo").string();
+  o.doc = doc;
+  o.tool = "cost";
+  o.presses = {"qwe1", "Button1"};  // the settings window, then its save
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(cli::Run(o, out, err), 0) << err.str();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 120.0);
+  std::ifstream in(root / "ralo" / "ini" / "AI" / "Cost" / "Sheet.ini", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Written anew (the key as the tool writes it), every section kept, in order.
+  EXPECT_EQ(text.rfind("[Material 0]\r\nCost=0.05\r\n", 0), 0u) << text.substr(0, 100);
+  EXPECT_NE(text.find("[Material 99999]\r\nCost=0.95\r\n"), std::string::npos);
+  size_t sections = 0;
+  for (size_t at = text.find("\r\n["); at != std::string::npos; at = text.find("\r\n[", at + 1)) ++sections;
+  EXPECT_EQ(sections + 1, 100000u);
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 
@@ -70,9 +69,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     }
     return WriteInPlace(target, bytes);
   }
-  static std::atomic<unsigned> counter{0};
-  const std::string temp = target + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // The temporary file beside the target; a link planted under its name is not followed.
+  const std::string temp = target + ".tmp" + std::to_string(::getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   // The new file keeps the permissions of the one it replaces.
   if (exists) ::fchmod(fd, st.st_mode & 07777);
