@@ -19,7 +19,7 @@ Item::~Item() {
       // Someone still holds the child: it outlives its container, so it is cut loose and counts
       // as deleted.
       p->parent = nullptr;
-      p->removed = true;
+      MarkRemoved(*p);
     }
   }
 }
@@ -264,11 +264,19 @@ double PathLength(const Item& path) {
   return total;
 }
 
-bool IsLive(const Item& item) {
-  for (const Item* it = &item; it; it = it->parent)
-    if (it->removed) return false;
-  return true;
+void MarkRemoved(Item& item) {
+  std::vector<Item*> todo = {&item};
+  while (!todo.empty()) {
+    Item* it = todo.back();
+    todo.pop_back();
+    it->removed = true;
+    for (auto& ch : it->children) todo.push_back(ch.get());
+  }
 }
+
+// A deletion marks everything inside the deleted item, so that the question costs the same at
+// any depth of nesting; the container is asked too for an item added to it after its deletion.
+bool IsLive(const Item& item) { return !item.removed && !(item.parent && item.parent->removed); }
 
 namespace {
 uint64_t NextDocumentSerial() {
@@ -280,7 +288,7 @@ uint64_t NextDocumentSerial() {
 bool TakeOut(std::vector<ItemPtr>& list, const Item* item) {
   auto it = std::find_if(list.begin(), list.end(), [&](const ItemPtr& p) { return p.get() == item; });
   if (it == list.end()) return false;
-  (*it)->removed = true;
+  MarkRemoved(**it);
   list.erase(it);
   return true;
 }

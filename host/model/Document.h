@@ -127,6 +127,8 @@ void SetPaint(Item& item, const PathPaint& paint);
 PathPaint PaintOf(const Item& item);
 // Whether the item is still in a document: neither it nor a container above it was deleted.
 bool IsLive(const Item& item);
+// Marks the item and everything inside it as deleted.
+void MarkRemoved(Item& item);
 // The exact arc length of a path (adaptive quadrature on every cubic segment).
 double PathLength(const Item& path);
 
