@@ -74,14 +74,15 @@ TEST_F(HugeDocument, SixtyFiveThousandFiveHundredThirtySixSelectedItemsAreMeasur
 TEST_F(HugeDocument, AHundredThousandSelectedItemsAndACostTableOfAsManyRows) {
   const std::string doc = huge::WriteItems(root / "items.svg", 100000);
   AreaInSquareMillimetres();
-  EXPECT_LT(Run(doc, "area"), 120.0);
+  EXPECT_LT(Run(doc, "area"), 300.0);
   ASSERT_EQ(code, 0) << err.str();
   EXPECT_NEAR(ObjectArea(), 100000, 1) << out.str().substr(0, 400);
 
   // The rows sorted by their names (the item ids), as the setting asks.
   fs::create_directories(root / "ralo" / "ini" / "AI" / "Cost");
   std::ofstream(root / "ralo" / "ini" / "AI" / "Cost" / "Config.ini") << "[eCOST]\r\necSort=1\r\n";
-  EXPECT_LT(Run(doc, "cost"), 180.0);
+  // 3 s natively, a minute under the sanitizers; sorted by swaps the rows took 733 s natively.
+  EXPECT_LT(Run(doc, "cost"), 400.0);
   ASSERT_EQ(code, 0) << err.str();
   const std::string s = out.str();
   // i0 < i1 < i10 < i100 < i1000 < i10000 < i10001 ... as names sort, not as numbers.
