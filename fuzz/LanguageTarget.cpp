@@ -3,9 +3,12 @@
 
 #include "FuzzSupport.h"
 #include "Targets.h"
+#include "tools/edit/AlignForm.h"
 #include "tools/edit/CropForm.h"
 #include "tools/edit/GridForm.h"
 #include "tools/edit/LapshaFm.h"
+#include "tools/edit/ReplaceForm.h"
+#include "tools/edit/SetSizeForm.h"
 #include "tools/measure/CostConfigForm.h"
 #include "tools/measure/CostForm.h"
 #include "ui/LanguageTables.h"
@@ -26,6 +29,9 @@ int Language(const uint8_t* data, size_t size) {
   if (ui::Errors.size() != 101 || ui::ProgressCaptions.size() != 47) Broken("a language table changed its size");
   // The largest windows of the program: every kind of captioned and list-like component.
   std::vector<std::unique_ptr<vcl::Form>> windows;
+  windows.push_back(std::make_unique<tools::TAlignFm>(nullptr));  // the largest: about 120 components
+  windows.push_back(std::make_unique<tools::TSetSizeFm>(nullptr));
+  windows.push_back(std::make_unique<tools::TReplaceFm>(nullptr));
   windows.push_back(std::make_unique<tools::TCostConfigFm>(nullptr));
   windows.push_back(std::make_unique<tools::TeCostFm>(nullptr));
   windows.push_back(std::make_unique<tools::TLapshFm>(nullptr));
