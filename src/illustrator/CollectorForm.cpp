@@ -17,10 +17,7 @@ TCollectorFm::TCollectorFm(vcl::Component* owner) : vcl::Form(owner, "TCollector
   KeyPreview = true;
   ProgressBar1 = vcl::Make<vcl::ProgressBar>(this, this, "ProgressBar1", 10, 10, 280, 16);
   ProgressBar1->SetRange(0, 100);
-  Timer1 = new vcl::Timer(this);
-  Timer1->Name = "Timer1";
-  Timer1->SetInterval(10);
-  Timer1->OnTimer = [this](vcl::Component& s) { Timer1Timer(s); };
+  Timer1 = ui::MakeCloseTimer(*this, [this](vcl::Component& s) { Timer1Timer(s); });
   OnCreate = [this](vcl::Component& s) { FormCreate(s); };
   OnActivate = [this](vcl::Component& s) { FormActivate(s); };
   DoCreate();
@@ -31,10 +28,8 @@ void TCollectorFm::FormCreate(vcl::Component&) { ui::SetupToolWindow(*this); }
 void TCollectorFm::FormActivate(vcl::Component&) {
   // Runs once, while the window is shown modally; a later activation (after a message box
   // closes) does not collect again.
-  if (!IsModal() || collected_) return;
-  collected_ = true;
-  Timer1->SetEnabled(true);
-  if (CollectorMode == 1) {
+  ui::RunOnceOnActivation(*this, collected_, *Timer1, [this] {
+    if (CollectorMode != 1) return;
     CollectProgress = [this](int percent) {
       ProgressBar1->SetPosition(percent);
       vcl::EventLoop::Instance().ProcessMessages();
@@ -49,8 +44,7 @@ void TCollectorFm::FormActivate(vcl::Component&) {
       ui::LogCrash("Crash in the collection: unknown failure");
     }
     CollectProgress = nullptr;
-  }
-  Repaint();
+  });
 }
 
 void TCollectorFm::Timer1Timer(vcl::Component&) { Close(); }

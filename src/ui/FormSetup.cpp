@@ -1,5 +1,8 @@
 #include "ui/FormSetup.h"
 
+#include <utility>
+
+#include "ui/vcl/Controls.h"
 #include "ui/vcl/Form.h"
 
 namespace ui {
@@ -13,6 +16,22 @@ void SetupToolWindow(vcl::Form& form, bool growClientHeight) {
 
 void CloseOnEscape(vcl::Form& form, char16_t key) {
   if (key == 27) form.Close();
+}
+
+vcl::Timer* MakeCloseTimer(vcl::Form& form, std::function<void(vcl::Component&)> onTimer) {
+  auto* timer = new vcl::Timer(&form);
+  timer->Name = "Timer1";
+  timer->SetInterval(10);
+  timer->OnTimer = std::move(onTimer);
+  return timer;
+}
+
+void RunOnceOnActivation(vcl::Form& form, bool& ran, vcl::Timer& closeTimer, const std::function<void()>& work) {
+  if (!form.IsModal() || ran) return;
+  ran = true;
+  closeTimer.SetEnabled(true);
+  work();
+  form.Repaint();
 }
 
 }  // namespace ui

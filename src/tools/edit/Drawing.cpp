@@ -1,6 +1,9 @@
 #include "tools/edit/Drawing.h"
 
 #include "illustrator/Members.h"
+#include "illustrator/Session.h"
+#include "ui/LanguageTables.h"
+#include "ui/RaloDialogs.h"
 
 namespace tools {
 
@@ -52,6 +55,40 @@ ObjectRef AddMember(illustrator::AutoObject& pathItems, const std::vector<MmPoin
 void PlaceOnArtboard(illustrator::AutoObject& item, const Variant& buffer) {
   const double height = item.Get("Height").AsDouble();
   item.Put("Position", BufferPoint(buffer, ShapeData.PageOriginX / f, ShapeData.PageOriginY / f + height));
+}
+
+DrawingTarget ActiveDrawingTarget() {
+  ObjectRef app = illustrator::IllustratorApp;
+  if (!app) throw AutomationError("aiAD", "no connection to the editor");
+  ObjectRef doc = app->Get(id::ActiveDocument).AsObject();
+  DrawingTarget target;
+  target.buffer = doc->Get(id::PositionBuffer);
+  target.layer = doc->Get(id::ActiveLayer).AsObject();
+  return target;
+}
+
+bool PrepareDrawingTool() {
+  illustrator::TSessionInfo info;
+  illustrator::CheckSession(info);
+  if (!info.HasDocument) {
+    ui::ShowMessageBox(ui::Errors[0]);
+    return false;
+  }
+  try {
+    ReadActiveArtboard(*illustrator::IllustratorApp);
+  } catch (const AutomationError&) {
+    return false;  // the editor did not answer: nothing to draw on
+  }
+  return true;
+}
+
+void DrawAndRedraw(const std::function<void()>& draw) {
+  try {
+    draw();
+    illustrator::IllustratorApp->Call(id::Redraw);
+  } catch (const AutomationError&) {
+    // The drawing stops here; what was made stays, and the document is not redrawn.
+  }
 }
 
 }  // namespace tools

@@ -2,6 +2,7 @@
 // lists in millimetres written as points, and new paths made through automation.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "illustrator/Automation.h"
@@ -29,5 +30,21 @@ illustrator::ObjectRef AddMember(illustrator::AutoObject& pathItems, const std::
 // Moves the item so that its bottom-left corner lies on the active artboard's bottom-left corner
 // (ShapeData's page origin): its Position becomes [left, bottom + its own Height].
 void PlaceOnArtboard(illustrator::AutoObject& item, const illustrator::Variant& buffer);
+
+// Where a drawing tool adds its paths: the active document's position buffer and active layer.
+struct DrawingTarget {
+  illustrator::Variant buffer;
+  illustrator::ObjectRef layer;
+};
+// Throws AutomationError when there is no connection to the editor.
+DrawingTarget ActiveDrawingTarget();
+
+// Before a drawing tool's dialog opens: without a document it shows the first error message, and
+// it reads the active artboard (ReadActiveArtboard). False when the tool must not open.
+bool PrepareDrawingTool();
+
+// Runs the drawing and redraws the document. An automation failure stops the drawing there: what
+// was made stays, and the document is not redrawn.
+void DrawAndRedraw(const std::function<void()>& draw);
 
 }  // namespace tools

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "illustrator/Members.h"
-#include "illustrator/Session.h"
 #include "tools/edit/Drawing.h"
 #include "ui/FormSetup.h"
 #include "ui/LanguageTables.h"
@@ -19,7 +18,6 @@ namespace {
 
 namespace id = illustrator::dispid;
 using illustrator::ObjectRef;
-using illustrator::Variant;
 
 const char* const kSection = "Main";
 
@@ -96,11 +94,8 @@ void TGridFm::egUnitsChange(vcl::Component&) {
 }
 
 void DrawGrid(int c, int r, double W, double H) {
-  ObjectRef app = illustrator::IllustratorApp;
-  if (!app) throw illustrator::AutomationError("aiAD", "no connection to the editor");
-  ObjectRef doc = app->Get(id::ActiveDocument).AsObject();
-  const Variant buffer = doc->Get(id::PositionBuffer);
-  ObjectRef layer = doc->Get(id::ActiveLayer).AsObject();
+  const DrawingTarget target = ActiveDrawingTarget();
+  const ObjectRef& layer = target.layer;
   ObjectRef grid = layer->Get(id::CompoundPathItems).AsObject()->Call(id::AddCompoundPath).AsObject();
   ObjectRef members = grid->Get("PathItems").AsObject();
   const double width = c * W, height = r * H;
@@ -120,21 +115,11 @@ void DrawGrid(int c, int r, double W, double H) {
     else
       AddMember(*members, {{x, height}, {x, 0}});
   }
-  PlaceOnArtboard(*grid, buffer);
+  PlaceOnArtboard(*grid, target.buffer);
 }
 
 void StartGridTool() {
-  illustrator::TSessionInfo info;
-  illustrator::CheckSession(info);
-  if (!info.HasDocument) {
-    ui::ShowMessageBox(ui::Errors[0]);
-    return;
-  }
-  try {
-    ReadActiveArtboard(*illustrator::IllustratorApp);
-  } catch (const illustrator::AutomationError&) {
-    return;  // the editor did not answer: nothing to draw on
-  }
+  if (!PrepareDrawingTool()) return;
   auto form = std::make_unique<TGridFm>(nullptr);
   ui::TranslateForm(*form);
   ui::PersistControls(*form, GridConfigPath, kSection, true, 0);
@@ -144,12 +129,7 @@ void StartGridTool() {
   const double W = form->GW->Value(), H = form->GH->Value();
   const int c = static_cast<int>(std::trunc(form->GC->Value()));
   const int r = static_cast<int>(std::trunc(form->GR->Value()));
-  try {
-    DrawGrid(c, r, W, H);
-    illustrator::IllustratorApp->Call(id::Redraw);
-  } catch (const illustrator::AutomationError&) {
-    // The drawing stops here; what was made stays, and the document is not redrawn.
-  }
+  DrawAndRedraw([&] { DrawGrid(c, r, W, H); });
 }
 
 }  // namespace tools

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "illustrator/Members.h"
-#include "illustrator/Session.h"
 #include "tools/edit/Drawing.h"
 #include "ui/FormSetup.h"
 #include "ui/LanguageTables.h"
@@ -20,7 +19,6 @@ namespace {
 
 namespace id = illustrator::dispid;
 using illustrator::ObjectRef;
-using illustrator::Variant;
 
 const char* const kSection = "Main";
 
@@ -125,11 +123,8 @@ void TLapshFm::elUnitsChange(vcl::Component&) {
 }
 
 void DrawStrips(int method, int n, double W, double H) {
-  ObjectRef app = illustrator::IllustratorApp;
-  if (!app) throw illustrator::AutomationError("aiAD", "no connection to the editor");
-  ObjectRef doc = app->Get(id::ActiveDocument).AsObject();
-  const Variant buffer = doc->Get(id::PositionBuffer);
-  ObjectRef layer = doc->Get(id::ActiveLayer).AsObject();
+  const DrawingTarget target = ActiveDrawingTarget();
+  const ObjectRef& layer = target.layer;
   ObjectRef drawing;
   if (method == static_cast<int>(StripsMethod::Snake)) {
     // Back and forth over every cutting line: n + 1 runs joined by n steps of one strip height.
@@ -159,21 +154,11 @@ void DrawStrips(int method, int n, double W, double H) {
   } else {
     return;
   }
-  PlaceOnArtboard(*drawing, buffer);
+  PlaceOnArtboard(*drawing, target.buffer);
 }
 
 void StartStripsTool() {
-  illustrator::TSessionInfo info;
-  illustrator::CheckSession(info);
-  if (!info.HasDocument) {
-    ui::ShowMessageBox(ui::Errors[0]);
-    return;
-  }
-  try {
-    ReadActiveArtboard(*illustrator::IllustratorApp);
-  } catch (const illustrator::AutomationError&) {
-    return;  // the editor did not answer: nothing to draw on
-  }
+  if (!PrepareDrawingTool()) return;
   auto form = std::make_unique<TLapshFm>(nullptr);
   ui::TranslateForm(*form);
   StripsLoading = true;
@@ -191,12 +176,7 @@ void StartStripsTool() {
   const int method = form->Method->ItemIndex();
   const int n = static_cast<int>(std::nearbyint(form->LC->Value()));
   const double W = form->LW->Value(), H = form->LH->Value();
-  try {
-    DrawStrips(method, n, W, H);
-    illustrator::IllustratorApp->Call(id::Redraw);
-  } catch (const illustrator::AutomationError&) {
-    // The drawing stops here; what was made stays, and the document is not redrawn.
-  }
+  DrawAndRedraw([&] { DrawStrips(method, n, W, H); });
 }
 
 }  // namespace tools

@@ -11,10 +11,7 @@ TReplaceProgressFm::TReplaceProgressFm(vcl::Component* owner) : vcl::Form(owner,
   SetBounds(0, 0, 300, 35);
   KeyPreview = true;
   ProgressBar1 = vcl::Make<vcl::ProgressBar>(this, this, "ProgressBar1", 10, 10, 280, 16);
-  Timer1 = new vcl::Timer(this);
-  Timer1->Name = "Timer1";
-  Timer1->SetInterval(10);
-  Timer1->OnTimer = [this](vcl::Component& s) { Timer1Timer(s); };
+  Timer1 = ui::MakeCloseTimer(*this, [this](vcl::Component& s) { Timer1Timer(s); });
   OnCreate = [this](vcl::Component& s) { FormCreate(s); };
   OnActivate = [this](vcl::Component& s) { FormActivate(s); };
   DoCreate();
@@ -25,15 +22,13 @@ void TReplaceProgressFm::FormCreate(vcl::Component&) { ui::SetupToolWindow(*this
 void TReplaceProgressFm::FormActivate(vcl::Component&) {
   // One run per window: the window becomes active again when the collector's window (shown
   // during the run) or a message box closes, and that must not replace a second time.
-  if (!IsModal() || ran_) return;
-  ran_ = true;
-  Timer1->SetEnabled(true);
-  try {
-    ReplaceWithMaster();
-  } catch (...) {
-    // the document keeps what the run did
-  }
-  Repaint();
+  ui::RunOnceOnActivation(*this, ran_, *Timer1, [] {
+    try {
+      ReplaceWithMaster();
+    } catch (...) {
+      // the document keeps what the run did
+    }
+  });
 }
 
 void TReplaceProgressFm::Timer1Timer(vcl::Component&) { Close(); }
