@@ -22,99 +22,22 @@
 #include <vector>
 
 #include "Dump.h"
+#include "E2eDriver.h"
 #include "RaloHostCom.h"
 #include "WindowProbe.h"
 
 namespace {
 
-using StarterFn = void (*)(int32_t);
-
 const wchar_t* const kStripsConfig = L"c:\\Ralo\\ini\\AI\\Lapsha\\Config.ini";
 const wchar_t* const kGridConfig = L"c:\\Ralo\\ini\\AI\\Grid\\Config.ini";
 const wchar_t* const kCropConfig = L"c:\\Ralo\\ini\\AI\\CropMark\\Config.ini";
 
-std::wstring NextToTheProgram(const wchar_t* file) {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring p = path;
-  return p.substr(0, p.find_last_of(L"\\/") + 1) + file;
-}
-
-std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
-  return s;
-}
-
-struct Modules {
-  HMODULE host = nullptr;
-  HMODULE starter = nullptr;
-  RaloHostLoadFixtureFn LoadFixture = nullptr;
-  RaloHostEditorFn Editor = nullptr;
-  RaloHostCallCountFn CallCount = nullptr;
-  RaloHostResetFn Reset = nullptr;
-  RaloHostRegisterFn Unregister = nullptr;
-  StarterFn Start = nullptr;
-};
-Modules& Loaded() {
-  static Modules m;
-  return m;
-}
-
-// The COM server and the library, loaded once for the run; the server is registered around it.
-class DrawingEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
-    Modules& m = Loaded();
-    m.host = LoadLibraryW(NextToTheProgram(L"RaloHostCom.dll").c_str());
-    ASSERT_TRUE(m.host) << "cannot load RaloHostCom.dll: " << GetLastError();
-    auto find = [&](auto& fn, HMODULE from, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(reinterpret_cast<void*>(GetProcAddress(from, name)));
-      EXPECT_TRUE(fn) << "no export " << name;
-    };
-    RaloHostRegisterFn reg = nullptr;
-    find(reg, m.host, "DllRegisterServer");
-    find(m.Unregister, m.host, "DllUnregisterServer");
-    find(m.LoadFixture, m.host, "RaloHost_LoadFixture");
-    find(m.Editor, m.host, "RaloHost_Editor");
-    find(m.CallCount, m.host, "RaloHost_CallCount");
-    find(m.Reset, m.host, "RaloHost_Reset");
-    ASSERT_TRUE(reg && m.Unregister && m.LoadFixture && m.Editor && m.CallCount && m.Reset);
-    ASSERT_EQ(reg(), S_OK) << "DllRegisterServer";
-    m.starter = LoadLibraryW(NextToTheProgram(L"RaloZEDU2018_Starter.dll").c_str());
-    ASSERT_TRUE(m.starter) << "cannot load the library: " << GetLastError();
-    find(m.Start, m.starter, "Ralo_Starter");
-    ASSERT_TRUE(m.Start);
-  }
-  void TearDown() override {
-    Modules& m = Loaded();
-    if (m.LoadFixture) m.LoadFixture("none");
-    if (m.Unregister) EXPECT_EQ(m.Unregister(), S_OK) << "DllUnregisterServer";
-  }
-};
-
-LRESULT Send(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  DWORD_PTR answer = 0;
-  SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &answer);
-  return static_cast<LRESULT>(answer);
-}
-
-bool WaitFor(const std::function<bool()>& condition, int deadlineMs = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
-
-RECT ScreenRect(HWND h) {
-  RECT r{};
-  GetWindowRect(h, &r);
-  return r;
-}
+using e2e::Exists;
+using e2e::Loaded;
+using e2e::Narrow;
+using e2e::ScreenRect;
+using e2e::Send;
+using e2e::WaitFor;
 
 // The windows of a class inside the dialog, top to bottom (combo boxes' own edits left out).
 std::vector<HWND> InOrder(HWND top, const wchar_t* cls) {
@@ -163,8 +86,6 @@ void TakeScreenshot(HWND window, const char* name) {
   probe::LetPaint(window);
   EXPECT_TRUE(probe::Screenshot(std::string(RALO_SCREENSHOT_DIR) + "/" + name + ".png", window)) << "no screenshot " << name;
 }
-
-bool Exists(const wchar_t* file) { return GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring IniValue(const wchar_t* file, const wchar_t* key) {
   wchar_t buf[512] = {};
@@ -318,6 +239,6 @@ TEST_F(DrawingToolsE2e, EscapeDrawsNothingAndSavesNothing) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new DrawingEnvironment);
+  ::testing::AddGlobalTestEnvironment(new e2e::ToolsEnvironment);
   return RUN_ALL_TESTS();
 }

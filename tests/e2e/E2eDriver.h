@@ -45,6 +45,8 @@ struct Modules {
   HMODULE starter = nullptr;
   RaloHostLoadFixtureFn LoadFixture = nullptr;
   RaloHostEditorFn Editor = nullptr;
+  RaloHostCallCountFn CallCount = nullptr;
+  RaloHostResetFn Reset = nullptr;
   RaloHostRegisterFn Unregister = nullptr;
   StarterFn Start = nullptr;
 };
@@ -70,7 +72,9 @@ class ToolsEnvironment : public ::testing::Environment {
     find(m.Unregister, m.host, "DllUnregisterServer");
     find(m.LoadFixture, m.host, "RaloHost_LoadFixture");
     find(m.Editor, m.host, "RaloHost_Editor");
-    ASSERT_TRUE(reg && m.Unregister && m.LoadFixture && m.Editor);
+    find(m.CallCount, m.host, "RaloHost_CallCount");
+    find(m.Reset, m.host, "RaloHost_Reset");
+    ASSERT_TRUE(reg && m.Unregister && m.LoadFixture && m.Editor && m.CallCount && m.Reset);
     ASSERT_EQ(reg(), S_OK) << "DllRegisterServer";
     m.starter = LoadLibraryW(NextToTheProgram(L"RaloZEDU2018_Starter.dll").c_str());
     ASSERT_TRUE(m.starter) << "cannot load the library: " << GetLastError();
