@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -101,6 +103,18 @@ inline const UINT kRunStep = WM_APP + 77;
 struct Step {
   std::function<void()> fn;
   std::atomic<bool> done{false};
+  std::mutex m;
+  std::condition_variable finished;
+  void Finish() {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+    finished.notify_all();
+  }
+  // Waits until the step has run or the time is up; true when it ran.
+  bool WaitFor(std::chrono::milliseconds ms) {
+    std::unique_lock<std::mutex> lock(m);
+    return finished.wait_for(lock, ms, [this] { return done.load(); });
+  }
 };
 inline std::atomic<Step*> pendingStep{nullptr};
 
@@ -108,7 +122,7 @@ inline void Dispatch(MSG& msg) {
   if (!msg.hwnd && msg.message == kRunStep) {
     if (Step* step = pendingStep.exchange(nullptr)) {
       step->fn();
-      step->done = true;
+      step->Finish();
     }
     return;
   }
@@ -122,13 +136,14 @@ inline void OnTestThread(DWORD thread, std::function<void()> fn) {
   step.fn = std::move(fn);
   pendingStep = &step;
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // The thread may be between pumps: the request is posted again until the step has run.
   while (!step.done && std::chrono::steady_clock::now() < end) {
     PostThreadMessageW(thread, kRunStep, 0, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    step.WaitFor(std::chrono::milliseconds(30));
   }
   Step* expected = &step;
   if (!pendingStep.compare_exchange_strong(expected, nullptr))
-    while (!step.done) std::this_thread::sleep_for(std::chrono::milliseconds(10));  // taken: it runs now
+    step.WaitFor(std::chrono::seconds(20));  // taken: it runs now
   ASSERT_TRUE(step.done) << "the test's thread did not run the step";
 }
 
