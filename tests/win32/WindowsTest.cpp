@@ -163,14 +163,18 @@ TEST_F(WindowsTest, ModalWindowBlocksTheThreadsOtherWindowsAndPassesAQuitOn) {
   EXPECT_FALSE(result) << "a quit cancels the modal window";
   EXPECT_TRUE(hostBlocked) << "the host's window was usable under the modal window";
   EXPECT_TRUE(IsWindowEnabled(host));
-  // The quit is there again for the host's own loop.
+  // The quit is there again for the host's own loop. The loop dispatches what comes before it: a
+  // paint left undispatched (the host's window uncovered by the box) would come back forever.
   bool quit = false;
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+  for (int i = 0; i < 10000 && !quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
     if (msg.message == WM_QUIT) {
       quit = true;
       EXPECT_EQ(msg.wParam, 5u);
+    } else {
+      DispatchMessageW(&msg);
     }
+  }
   EXPECT_TRUE(quit);
   DestroyWindow(host);
   UnregisterClassW(wc.lpszClassName, wc.hInstance);

@@ -23,6 +23,8 @@ set_tests_properties(wine.cleanup PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "
 #   ralo_add_wine_gtest(<target> [TEST_PREFIX <prefix>])
 function(ralo_add_wine_gtest target)
   cmake_parse_arguments(arg "" "TEST_PREFIX" "" ${ARGN})
+  # Unbuffered output, and a stack printed for a crash or a hang (see the source).
+  target_sources(${target} PRIVATE ${RALO_WINE_SCRIPTS}/WineTestDiagnostics.cpp)
   set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${RALO_WINE_EMULATOR})
   gtest_discover_tests(${target}
     TEST_PREFIX "${arg_TEST_PREFIX}"
