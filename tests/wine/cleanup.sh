@@ -24,7 +24,10 @@ if [ -f "$users" ]; then
   rm -f "$users"
 fi
 
+# The server is asked to end and then waited for: a set-up right after this one must not meet a
+# server that is still on its way out.
 WINEPREFIX="$prefix" wineserver -k </dev/null >/dev/null 2>&1 9>&- || true
+WINEPREFIX="$prefix" wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
 if [ -f "$state/xvfb.pid" ]; then
   pid=$(cat "$state/xvfb.pid")
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then

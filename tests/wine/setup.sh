@@ -92,7 +92,11 @@ fi
 # Always, also on a prepared prefix: wineboot starts the prefix's services and desktop process
 # here, detached from any test. Started by the first test program instead, they would inherit its
 # output and ctest would wait for them to end.
-wine wineboot </dev/null >/dev/null 2>&1 9>&-
+if ! wine wineboot </dev/null >"$state/wineboot.log" 2>&1 9>&-; then
+  echo "setup: wineboot failed in $prefix:" >&2
+  cat "$state/wineboot.log" >&2 || true
+  exit 1
+fi
 cp -u /usr/share/wine/fonts/* "$fonts"/
 touch "$prefix/.ralo-ready"
 if [ "$role" = "--fixture" ]; then
