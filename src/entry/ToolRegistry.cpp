@@ -16,6 +16,7 @@
 #include "ui/AboutForm.h"
 #include "ui/CrashLog.h"
 #include "ui/vcl/EventLoop.h"
+#include "ui/vcl/Form.h"
 
 namespace entry {
 
@@ -56,9 +57,13 @@ const ToolEntry* FindTool(std::string_view cliName) {
 
 bool RunStarter(int32_t functionId) noexcept {
   try {
-    // The start routine holds its window: one closed under it is freed once it has returned.
-    vcl::HandlerScope scope(true);
-    if (const ToolEntry* tool = FindTool(functionId)) tool->Start();
+    // A window that cannot be created ends the start with nothing shown; the call still succeeded
+    // as far as the host is concerned, and a later start of the tool begins afresh.
+    vcl::RunShowingNothingOnFailure([functionId] {
+      // The start routine holds its window: one closed under it is freed once it has returned.
+      vcl::HandlerScope scope(true);
+      if (const ToolEntry* tool = FindTool(functionId)) tool->Start();
+    });
     return true;
   } catch (const std::exception& e) {
     ui::LogCrash(std::string("Crash Ralo_Starter(") + std::to_string(functionId) + "): " + e.what());

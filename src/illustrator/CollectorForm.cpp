@@ -36,6 +36,9 @@ void TCollectorFm::FormActivate(vcl::Component&) {
     };
     try {
       CollectFromDocument();
+    } catch (const vcl::WindowNotCreated&) {
+      CollectProgress = nullptr;
+      throw;  // a window that could not be made ends the whole start; it is logged already
     } catch (const AutomationError& e) {
       ui::LogCrash(std::string("Automation failure in the collection: ") + e.what());  // it holds what it has
     } catch (const std::exception& e) {

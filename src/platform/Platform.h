@@ -47,6 +47,9 @@ class Peer {
   virtual bool GetSelection(int& start, int& length) { (void)start; (void)length; return false; }
   // The height of a list's rows as the native control draws them; 0 when it cannot tell.
   virtual int ItemHeight() { return 0; }
+  // Whether the native window exists; false when the platform could not make it (it has logged
+  // why, once).
+  virtual bool HasWindow() const { return true; }
 };
 
 struct TextExtent {

@@ -78,4 +78,39 @@ TEST(FaultMatrixTest, EveryToolSurvivesAFailureAtEachOfItsAutomationCalls) {
   std::fflush(stdout);
 }
 
+// A window that cannot be made, at each native window every tool of the registry makes: the
+// scenario runs once clean to count its windows W, then once for each n = 1 ... W with window n
+// failing, and after each such run once clean again. The failing run must log the window once,
+// return normally from the export, never show a window without all its controls, and leave no
+// window, timer, posted call or guard behind; the run after it must go exactly as the first did.
+TEST(FaultMatrixTest, EveryToolShowsNothingWhenAWindowCannotBeMadeAndStartsAgainAfterwards) {
+  std::printf("%-6s %-10s %5s %9s\n", "tool", "name", "W", "survived");
+  for (const entry::ToolEntry& tool : entry::Tools()) {
+    const sweep::Scenario* sc = sweep::FindScenario(tool.FunctionId);
+    if (!sc) continue;  // the automation sweep reports it
+    SCOPED_TRACE("tool " + std::to_string(tool.FunctionId));
+    const sweep::RunResult clean = sweep::RunScenario(*sc, 0, false);
+    for (const std::string& p : clean.problems) ADD_FAILURE() << "clean run: " << p;
+    EXPECT_GT(clean.windowsMade, 0);
+    int survived = 0;
+    for (int n = 1; n <= clean.windowsMade; ++n) {
+      const sweep::RunResult run = sweep::RunScenario(*sc, 0, false, n);
+      std::vector<std::string> problems = run.problems;
+      if (run.formsAlive > clean.formsAlive)
+        problems.push_back(std::to_string(run.formsAlive - clean.formsAlive) + " more windows alive than after the clean run");
+      const sweep::RunResult again = sweep::RunScenario(*sc, 0, false);
+      for (const std::string& p : again.problems) problems.push_back("the next start: " + p);
+      if (again.finalDump != clean.finalDump) problems.push_back("the next start left another document");
+      if (again.messages != clean.messages) problems.push_back("the next start showed other messages");
+      if (again.windowsMade != clean.windowsMade) problems.push_back("the next start made other windows");
+      for (const std::string& p : problems)
+        ADD_FAILURE() << "window " << n << " of " << clean.windowsMade << " failing: " << p;
+      if (problems.empty()) ++survived;
+    }
+    std::printf("%-6d %-10s %5d %4d/%-4d\n", tool.FunctionId, tool.CliName ? tool.CliName : "", clean.windowsMade,
+                survived, clean.windowsMade);
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace

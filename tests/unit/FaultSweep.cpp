@@ -72,9 +72,17 @@ std::filesystem::path FreshRoot() {
   return p;
 }
 
+// The first control under the form (itself included) that has no native window, or null.
+const vcl::Control* WithoutWindow(const vcl::Control& c) {
+  if (!c.Peer() || !c.Peer()->HasWindow()) return &c;
+  for (int i = 0; i < c.ChildCount(); ++i)
+    if (const vcl::Control* missing = WithoutWindow(*c.Child(i))) return missing;
+  return nullptr;
+}
+
 }  // namespace
 
-RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps) {
+RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps, int failWindowAt) {
   RunResult r;
   const std::filesystem::path root = FreshRoot();
   headless::HeadlessPlatform p(root.string());
@@ -85,12 +93,15 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps) {
   editor.document = sc.document();
   editor.faults.failAtCall = failAt;
   if (recordDumps) editor.faults.beforeCall = [&] { r.dumps.push_back(host::DumpDocument(editor.document.get())); };
+  p.FailWindowAt = failWindowAt;
   host::EditorFactory factory(editor);
   illustrator::ResetSession();
   illustrator::SetApplicationFactory(&factory);
 
-  const bool faulted = failAt > 0;
-  auto failed = [&] { return faulted && editor.faults.total >= failAt; };
+  const bool faulted = failAt > 0 || failWindowAt > 0;
+  auto failed = [&] {
+    return (failAt > 0 && editor.faults.total >= failAt) || (failWindowAt > 0 && p.WindowsMade >= failWindowAt);
+  };
   std::deque<Step> steps(sc.steps.begin(), sc.steps.end());
   std::vector<vcl::Form*> shown;
   auto guard = [&](const std::string& what, const std::function<void()>& fn) {
@@ -133,6 +144,9 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps) {
     }
   };
   p.OnFormShown = [&](vcl::Form& f) {
+    // A window is shown whole or not at all.
+    if (const vcl::Control* missing = WithoutWindow(f))
+      r.problems.push_back("the window " + f.ClassName() + " was shown without the window of " + missing->Name);
     if (std::find(shown.begin(), shown.end(), &f) == shown.end()) shown.push_back(&f);
   };
   p.Answer = [&](vcl::Form& f) {
@@ -215,16 +229,23 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps) {
     }
   {
     std::ifstream log(p.MapPath(ui::CrashLogPath));
-    // An injected automation failure that ends a collection is logged as such; anything else is a fault.
+    // An injected automation failure that ends a collection is logged as such, a window that
+    // could not be made once; anything else is a fault.
+    int windowLines = 0;
     for (std::string line; std::getline(log, line);)
-      if (line.find("  Automation failure") == std::string::npos)
+      if (line.find("  A window could not be created: ") != std::string::npos)
+        ++windowLines;
+      else if (line.find("  Automation failure") == std::string::npos)
         r.problems.push_back("crash log: " + line);
+    if (windowLines != (failWindowAt > 0 && p.WindowsMade >= failWindowAt ? 1 : 0))
+      r.problems.push_back(std::to_string(windowLines) + " crash-log lines for a window that could not be made");
   }
 
   r.calls = editor.faults.total;
   r.finalDump = host::DumpDocument(editor.document.get());
   r.messages = p.Messages;
   r.formsAlive = vcl::AllForms().size();
+  r.windowsMade = p.WindowsMade;
 
   // Nothing of this run reaches the next one.
   p.OnFormShown = nullptr;

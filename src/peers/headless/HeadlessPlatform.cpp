@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/headless/PortableIni.h"
+#include "base/CrashLog.h"
 #include "base/Text.h"
 #include "ui/vcl/Form.h"
 
@@ -19,14 +20,16 @@ namespace {
 
 class HeadlessPeer : public platform::Peer {
  public:
-  HeadlessPeer(HeadlessPlatform& p, vcl::Component& c) : platform_(p), component_(c) {}
+  HeadlessPeer(HeadlessPlatform& p, vcl::Component& c, bool made) : platform_(p), component_(c), made_(made) {}
   void Sync(platform::Prop what) override {
-    if (platform_.OnSync) platform_.OnSync(component_, what);
+    if (made_ && platform_.OnSync) platform_.OnSync(component_, what);
   }
+  bool HasWindow() const override { return made_; }
 
  private:
   HeadlessPlatform& platform_;
   vcl::Component& component_;
+  bool made_;
 };
 
 int CharWidth(unsigned char c) {
@@ -239,7 +242,12 @@ std::string HeadlessPlatform::SaveFileDialog(const std::string&, const std::stri
 }
 
 std::unique_ptr<platform::Peer> HeadlessPlatform::CreatePeer(vcl::Component& component) {
-  return std::make_unique<HeadlessPeer>(*this, component);
+  bool made = true;
+  if (dynamic_cast<vcl::Control*>(&component) && ++WindowsMade == FailWindowAt) {
+    made = false;
+    base::LogCrash("A window could not be created: " + component.ClassName() + " " + component.Name);
+  }
+  return std::make_unique<HeadlessPeer>(*this, component, made);
 }
 
 platform::TextExtent HeadlessPlatform::MeasureText(const std::string&, int, const std::string& text,

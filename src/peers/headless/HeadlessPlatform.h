@@ -41,6 +41,11 @@ class HeadlessPlatform : public platform::Platform {
   std::function<void(vcl::Form&)> OnFormHidden;
   // Every change the model reports to a peer.
   std::function<void(vcl::Component&, platform::Prop)> OnSync;
+  // The windows made so far (one per control of a shown form), and the one that cannot be made:
+  // the n-th, counting from 1; 0 makes every window. A window that cannot be made is logged as the
+  // Win32 platform logs it.
+  int WindowsMade = 0;
+  int FailWindowAt = 0;
   std::vector<std::string> Messages;
   // The host paths of the files (settings, lists, CSV) a write to failed, in order, once each.
   std::vector<std::string> WriteFailures;

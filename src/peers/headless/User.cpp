@@ -48,61 +48,72 @@ void TypeOne(vcl::Control& control, char16_t ch) {
   edit->SetSelection(static_cast<int>(std::min(start, edit->Text().size())), 0);
 }
 
+// Each action is a user's event delivered by the loop: the forms it released are freed after it,
+// and a window it could not create ends it with nothing of it left, as the Win32 window procedure
+// ends a message.
+template <typename F>
+void Deliver(F&& action) {
+  vcl::RunShowingNothingOnFailure([&] {
+    vcl::HandlerScope scope(true);
+    action();
+  });
+}
+
 }  // namespace
 
-// Each action is a user's event delivered by the loop: the forms it released are freed after it.
 void Type(vcl::Control& control, const std::string& text) {
-  vcl::HandlerScope scope(true);
-  for (char16_t ch : base::ToUtf16(text)) TypeOne(control, ch);
+  Deliver([&] {
+    for (char16_t ch : base::ToUtf16(text)) TypeOne(control, ch);
+  });
 }
 
 void PressKey(vcl::Control& control, char16_t key) {
-  vcl::HandlerScope scope(true);
-  TypeOne(control, key);
+  Deliver([&] { TypeOne(control, key); });
 }
 
 void Click(vcl::Control& control) {
   if (!control.Enabled() || !control.Visible()) return;
-  vcl::HandlerScope scope(true);
-  // A click focuses what can take the focus, so the field that had it sees its exit first.
-  if (control.IsWindowed() && control.TabStop) control.SetFocus();
-  control.Click();
+  Deliver([&] {
+    // A click focuses what can take the focus, so the field that had it sees its exit first.
+    if (control.IsWindowed() && control.TabStop) control.SetFocus();
+    control.Click();
+  });
 }
 
 void PickComboItem(vcl::ComboBox& combo, int index) {
-  vcl::HandlerScope scope(true);
-  if (combo.Enabled()) combo.UserSelect(index);
+  Deliver([&] {
+    if (combo.Enabled()) combo.UserSelect(index);
+  });
 }
 
 void SetChecked(vcl::CheckBox& box, bool checked) {
-  vcl::HandlerScope scope(true);
-  if (box.Enabled() && box.Checked() != checked) box.Click();
+  Deliver([&] {
+    if (box.Enabled() && box.Checked() != checked) box.Click();
+  });
 }
 
 void SelectRow(vcl::ListView& list, int row) {
-  vcl::HandlerScope scope(true);
-  list.UserSelect(row);
+  Deliver([&] { list.UserSelect(row); });
 }
 void DoubleClickRow(vcl::ListView& list, int row) {
-  vcl::HandlerScope scope(true);
-  list.UserDoubleClick(row);
+  Deliver([&] { list.UserDoubleClick(row); });
 }
 
 void MoveFocusAway(vcl::Control& control) {
-  vcl::HandlerScope scope(true);
-  if (vcl::Form* f = control.ParentForm(); f && f->ActiveControl() == &control)
-    f->SetActiveControl(nullptr);
-  else
-    control.DoExit();
+  Deliver([&] {
+    if (vcl::Form* f = control.ParentForm(); f && f->ActiveControl() == &control)
+      f->SetActiveControl(nullptr);
+    else
+      control.DoExit();
+  });
 }
 
 void ClickCloseBox(vcl::Form& form) {
-  vcl::HandlerScope scope(true);
-  form.Close();
+  Deliver([&] { form.Close(); });
 }
 void ClickMenuItem(vcl::MenuItem& item) {
-  vcl::HandlerScope scope(true);
-  item.Click();
+  Deliver([&] { item.Click(); });
 }
 
 }  // namespace headless
+

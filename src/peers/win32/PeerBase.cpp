@@ -124,6 +124,8 @@ void WinPeer::Create() {
     base::LogCrash("A window class could not be registered: " + control_.ClassName());
     return;
   }
+  // A test's failure: a class nobody registered, so that the system itself refuses the window.
+  if (platform_.FailWindowAt > 0 && ++platform_.WindowsMade == platform_.FailWindowAt) cls = L"RaloUnregisteredClass";
   std::wstring text = Wide(control_.Caption());
   HMENU id = TopLevel() ? nullptr : reinterpret_cast<HMENU>(static_cast<INT_PTR>(g_nextId++));
   WinPeer* outer = g_creating;
@@ -358,10 +360,13 @@ LRESULT CALLBACK WinPeer::RouteProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
   bool handled = false;
   if (peer && g_teardown == 0) {
-    // The model's handlers run here; what they throw is logged, never passed into the system.
+    // The model's handlers run here; what they throw is logged, never passed into the system. A
+    // window the handler could not create (logged where it failed) ends it with nothing shown.
     try {
-      vcl::HandlerScope scope(false);
-      handled = peer->Handle(msg, wp, lp, result);
+      vcl::RunShowingNothingOnFailure([&] {
+        vcl::HandlerScope scope(false);
+        handled = peer->Handle(msg, wp, lp, result);
+      });
     } catch (const std::exception& e) {
       base::LogCrash(std::string("Crash in a window message: ") + e.what());
     } catch (...) {

@@ -32,6 +32,7 @@ class WinPeer : public platform::Peer {
   // Makes the window; the factory calls it once the peer is fully constructed.
   void Create();
   void Sync(platform::Prop what) override;
+  bool HasWindow() const override { return static_cast<bool>(hwnd_); }
 
   HWND Hwnd() const { return hwnd_.Get(); }
   // The window the children of this control are placed in.

@@ -23,7 +23,7 @@ constexpr UINT_PTR kWakeTimer = 1;
 // Runs the core's due work from the service window; nothing may escape into the message loop.
 void RunCoreDue() noexcept {
   try {
-    vcl::EventLoop::Instance().RunDue();
+    vcl::RunShowingNothingOnFailure([] { vcl::EventLoop::Instance().RunDue(); });
   } catch (const std::exception& e) {
     base::LogCrash(std::string("Crash in a timer or posted call: ") + e.what());
   } catch (...) {

@@ -50,6 +50,11 @@ class Win32Platform : public platform::Platform {
   // After a modal form is hidden, the window that was active before it gets the activation back.
   void ActivatePending();
 
+  // For tests: while FailWindowAt is n > 0, the n-th window of a control counted in WindowsMade
+  // (from 1) is asked of the system with a class nobody registered, so its creation really fails.
+  int FailWindowAt = 0;
+  int WindowsMade = 0;
+
   // --- Platform
   bool FileExists(const std::string& path) override;
   bool DirectoryExists(const std::string& path) override;

@@ -25,6 +25,8 @@ void TReplaceProgressFm::FormActivate(vcl::Component&) {
   ui::RunOnceOnActivation(*this, ran_, *Timer1, [] {
     try {
       ReplaceWithMaster();
+    } catch (const vcl::WindowNotCreated&) {
+      throw;  // a message box that could not be made ends the whole start
     } catch (...) {
       // the document keeps what the run did
     }

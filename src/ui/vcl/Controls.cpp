@@ -83,7 +83,16 @@ void Control::SetColor(TColor c) { color_ = c; Notify(Prop::Repaint); }
 
 void Control::CreatePeer() {
   Component::CreatePeer();
+  if (Peer() && !Peer()->HasWindow()) {
+    DestroyPeer();
+    throw WindowNotCreated{};
+  }
   for (Control* c : children_) c->CreatePeer();
+}
+
+void Control::DestroyPeers() {
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) (*it)->DestroyPeers();
+  DestroyPeer();
 }
 
 void Control::UserKeyPress(char16_t& key) {

@@ -22,6 +22,12 @@ using KeyPressEvent = std::function<void(Component& sender, char16_t& key)>;
 enum class Align { None, Top, Bottom, Left, Right, Client };
 enum class TextAlign { Left, Right, Center };
 
+// Thrown when a form or one of its controls could not get its native window; the platform has
+// logged why. It is no std::exception on purpose: the handlers that end one operation on a failed
+// automation call must not take it for one. It ends the whole tool start or user's action, and
+// the boundary that catches it deletes the forms made since it began (RunShowingNothingOnFailure).
+struct WindowNotCreated {};
+
 // Modal results, as the component library numbers them.
 constexpr int mrNone = 0;
 constexpr int mrOk = 1;
@@ -79,7 +85,11 @@ class Control : public Component {
   NotifyEvent OnExit;
   KeyPressEvent OnKeyPress;
 
-  void CreatePeer() override;  // creates the peers of the children too
+  // Creates the peers of the children too; throws WindowNotCreated when a native window could not
+  // be made (that control's peer is gone again, the others stay for the caller to destroy).
+  void CreatePeer() override;
+  // Destroys the peers of the children, deepest first, then its own.
+  void DestroyPeers();
   void Repaint() const { Notify(Prop::Repaint); }
 
   // --- input. A typed character goes to the form first when it previews keys, then here.

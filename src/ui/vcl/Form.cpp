@@ -11,11 +11,25 @@ std::vector<Form*>& FormList() {
   static std::vector<Form*> forms;
   return forms;
 }
+uint64_t g_formsMade = 0;
 }  // namespace
 
 const std::vector<Form*>& AllForms() { return FormList(); }
 
-Form::Form(Component* owner, std::string className) : Control(owner, std::move(className)) {
+uint64_t FormsMade() { return g_formsMade; }
+
+void DeleteFormsMadeSince(uint64_t mark) {
+  // A form's destructor may delete others (the forms it owns): the list is read again each time.
+  for (;;) {
+    auto& list = FormList();
+    auto it = std::find_if(list.rbegin(), list.rend(), [mark](const Form* f) { return f->serial_ >= mark; });
+    if (it == list.rend()) return;
+    delete *it;
+  }
+}
+
+Form::Form(Component* owner, std::string className)
+    : Control(owner, std::move(className)), serial_(g_formsMade++) {
   Control::SetVisible(false);
   SetBounds(0, 0, 300, 200);
   FormList().push_back(this);
@@ -46,7 +60,15 @@ void Form::DoCreate() {
 
 void Form::SetVisible(bool b) {
   if (b == Visible()) return;
-  if (b) CreatePeer();
+  if (b) {
+    // A form that cannot have all its windows shows none of them: nothing half built stays.
+    try {
+      CreatePeer();
+    } catch (const WindowNotCreated&) {
+      DestroyPeers();
+      throw;
+    }
+  }
   Control::SetVisible(b);
   if (platform::HasCurrent()) {
     if (b)
@@ -70,7 +92,12 @@ void Form::Hide() { SetVisible(false); }
 int Form::ShowModal() {
   modalResult_ = mrNone;
   modal_ = true;
-  SetVisible(true);
+  try {
+    SetVisible(true);
+  } catch (...) {
+    modal_ = false;  // no loop was entered
+    throw;
+  }
   // Focus the first tab stop with the lowest tab order, as a dialog does when it opens.
   if (!activeControl_) {
     Control* best = nullptr;

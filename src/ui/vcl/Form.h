@@ -1,6 +1,7 @@
 // Forms: the top-level windows of the model, with their modal loop and close rules.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -75,14 +76,36 @@ class Form : public Control {
   bool CloseModal();
 
  private:
+  uint64_t serial_;  // place in the order the forms were made
   int modalResult_ = mrNone;
   bool modal_ = false;
   bool releasing_ = false;
   Control* activeControl_ = nullptr;
+  friend void DeleteFormsMadeSince(uint64_t mark);
 };
 
 // All forms alive, in creation order (the platform's screen list).
 const std::vector<Form*>& AllForms();
+// How many forms have been made so far: a mark for DeleteFormsMadeSince.
+uint64_t FormsMade();
+// Deletes the forms made after the mark that still exist, newest first.
+void DeleteFormsMadeSince(uint64_t mark);
+
+// Runs a tool start or a user's action. When a window cannot be created the action ends there and
+// the user sees nothing of it: the forms it made, shown or not, are deleted (their timers and the
+// one-window flags their destructors clear go with them). Returns false in that case; the platform
+// has logged the window, so nothing more is logged here. Other failures pass through.
+template <typename Action>
+bool RunShowingNothingOnFailure(Action&& action) {
+  const uint64_t mark = FormsMade();
+  try {
+    action();
+    return true;
+  } catch (const WindowNotCreated&) {
+    DeleteFormsMadeSince(mark);
+    return false;
+  }
+}
 // Whether the form a handle refers to still exists and is not being released: a handler that let
 // messages run (a modal loop, ProcessMessages) asks this before it touches its form again.
 template <typename T>
