@@ -62,6 +62,7 @@ class PaintedPeer : public WinPeer {
       case WM_PAINT: {
         // The paint ends even when drawing fails, or the window asks to be painted forever.
         PaintScope paint(Hwnd());
+        if (Host().PaintProbe) Host().PaintProbe(Model(), paint.Dc());
         RECT client;
         GetClientRect(Hwnd(), &client);
         Paint(paint.Dc(), client);

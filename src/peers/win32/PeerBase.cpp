@@ -125,7 +125,7 @@ void WinPeer::Create() {
     return;
   }
   // A test's failure: a class nobody registered, so that the system itself refuses the window.
-  if (platform_.FailWindowAt > 0 && ++platform_.WindowsMade == platform_.FailWindowAt) cls = L"RaloUnregisteredClass";
+  if (++platform_.WindowsMade == platform_.FailWindowAt) cls = L"RaloUnregisteredClass";
   std::wstring text = Wide(control_.Caption());
   HMENU id = TopLevel() ? nullptr : reinterpret_cast<HMENU>(static_cast<INT_PTR>(g_nextId++));
   WinPeer* outer = g_creating;

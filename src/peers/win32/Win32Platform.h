@@ -5,6 +5,7 @@
 
 #include "platform/win32/WinApi.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,10 +51,13 @@ class Win32Platform : public platform::Platform {
   // After a modal form is hidden, the window that was active before it gets the activation back.
   void ActivatePending();
 
-  // For tests: while FailWindowAt is n > 0, the n-th window of a control counted in WindowsMade
-  // (from 1) is asked of the system with a class nobody registered, so its creation really fails.
+  // For tests. WindowsMade counts the windows of controls asked for; while FailWindowAt is n > 0,
+  // the n-th (from 1) is asked with a class nobody registered, so that the system refuses it.
   int FailWindowAt = 0;
   int WindowsMade = 0;
+  // For tests: called in every paint of a window the platform paints itself, inside the paint
+  // and before the window draws, to count paints or to make one fail.
+  std::function<void(const vcl::Control&, HDC)> PaintProbe;
 
   // --- Platform
   bool FileExists(const std::string& path) override;
