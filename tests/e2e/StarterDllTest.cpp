@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "WindowProbe.h"
 #include "ui/LanguageTables.h"
@@ -103,18 +106,32 @@ TEST_F(StarterDll, IdentifiersWithoutAWindowReturnAtOnce) {
   ASSERT_TRUE(fn);
   for (int32_t id : {0, 1, 5, 40, 54}) {
     SCOPED_TRACE("function " + std::to_string(id));
-    probe::RunWithDriver([&] { fn(id); },
+    // "No window" is watched for as long as the call runs, which is the only time a window of
+    // the call can come up on its own: a modal one would hold the call, a shown one is there when
+    // it returns. So the watch ends on the call's return (or a deadline, should it never return)
+    // rather than after a fixed time; what the call left in the queue is then let through here.
+    std::atomic<bool> returned{false};
+    probe::RunWithDriver([&] {
+                           fn(id);
+                           returned = true;
+                         },
                          [&](DWORD thread) {
                            // Any window that shows up is a failure; it is closed so the call ends.
-                           for (int i = 0; i < 10; ++i) {
+                           const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                           while (!returned && std::chrono::steady_clock::now() < end) {
                              for (HWND h : probe::VisibleWindows(thread)) {
                                std::wstring cls = probe::ClassOf(h);
                                ADD_FAILURE() << "a window appeared: " << std::string(cls.begin(), cls.end());
                                PostMessageW(h, WM_CLOSE, 0, 0);
                              }
-                             Sleep(20);
+                             std::this_thread::sleep_for(std::chrono::milliseconds(20));
                            }
                          });
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
     EXPECT_TRUE(probe::VisibleWindows(GetCurrentThreadId()).empty());
   }
 }

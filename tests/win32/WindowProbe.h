@@ -146,13 +146,34 @@ inline HWND WaitForFileNameBox(HWND dlg, int deadlineMs = 10000) {
   }
 }
 
-// Waits until the windows of the thread have painted (the thread answered and went idle).
-inline void LetPaint(HWND h) {
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+// Whether the window or one of its children still has something to paint.
+inline bool NeedsPaint(HWND h) {
+  if (GetUpdateRect(h, nullptr, FALSE)) return true;
+  bool any = false;
+  EnumChildWindows(
+      h,
+      [](HWND child, LPARAM lp) -> BOOL {
+        if (!GetUpdateRect(child, nullptr, FALSE)) return TRUE;
+        *reinterpret_cast<bool*>(lp) = true;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&any));
+  return any;
+}
+
+// Paints the window and its children now and waits until none of them has anything left to paint
+// and the owner thread has answered after that (or the deadline passed): then the screen shows
+// them. Works from the owner thread too, where the redraw paints at once.
+inline bool LetPaint(HWND h, int deadlineMs = 5000) {
+  Settle(h, deadlineMs);
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  GdiFlush();
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+  while (NeedsPaint(h)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return Settle(h, deadlineMs);
 }
 
 // Saves the whole X screen (ImageMagick's import, a program of the host system) as a PNG, and a
