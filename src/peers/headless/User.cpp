@@ -116,4 +116,3 @@ void ClickMenuItem(vcl::MenuItem& item) {
 }
 
 }  // namespace headless
-
