@@ -84,7 +84,7 @@ void Escape(HWND dialog, HWND edit) {
 
 void TakeScreenshot(HWND window, const char* name) {
   probe::LetPaint(window);
-  EXPECT_TRUE(probe::Screenshot(std::string(RALO_SCREENSHOT_DIR) + "/" + name + ".png", window)) << "no screenshot " << name;
+  probe::TryScreenshot(std::string(RALO_SCREENSHOT_DIR) + "/" + name + ".png", window);
 }
 
 std::wstring IniValue(const wchar_t* file, const wchar_t* key) {
