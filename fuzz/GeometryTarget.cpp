@@ -18,7 +18,7 @@ namespace {
 
 // The most sub-paths one compound path gets. The simulated editor's item access is linear in the
 // children until the constant-time access lands; 100,000 sub-paths then.
-constexpr size_t kManySubPaths = 2000;
+constexpr size_t kManySubPaths = 100000;
 
 host::PathPoint Point(Bytes& in, const host::PathPoint* previous) {
   const uint8_t mode = in.Byte() % 4;

@@ -1,7 +1,10 @@
 #include "illustrator/Flatten.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace illustrator {
 
@@ -300,6 +303,65 @@ class BoxGrid {
   std::vector<size_t> big_;
 };
 
+// Sub-paths with the same outline: the same vertices and the same box, bit for bit. Everything the
+// marking asks of a sub-path (its first vertex, its crossings, its box) is then the same too.
+class Outlines {
+ public:
+  Outlines(const std::vector<TSbpData>& sbp, const std::vector<size_t>& closed) : sbp_(sbp) {
+    index_.reserve(closed.size());
+    of_.assign(sbp.size(), 0);
+    for (size_t j : closed) {
+      const uint64_t h = Hash(sbp[j]);
+      auto& ids = index_[h];
+      uint32_t id = 0;
+      while (id < ids.size() && !Same(sbp[first_[ids[id]]], sbp[j])) ++id;
+      if (id == ids.size()) {
+        ids.push_back(static_cast<uint32_t>(first_.size()));
+        first_.push_back(j);
+        members_.push_back(0);
+      }
+      of_[j] = ids[id];
+      ++members_[ids[id]];
+    }
+  }
+  // One sub-path of each outline.
+  const std::vector<size_t>& Firsts() const { return first_; }
+  uint32_t Of(size_t j) const { return of_[j]; }
+  size_t Members(uint32_t id) const { return members_[id]; }
+
+ private:
+  static uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+  static uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdull;
+  }
+  static size_t Vertices(const TSbpData& s) {
+    return std::min(static_cast<size_t>(std::max(s.NodeCount, 0)), s.Node.size());
+  }
+  static uint64_t Hash(const TSbpData& s) {
+    const TBoundRect& b = s.BoundBox;
+    uint64_t h = Mix(static_cast<uint64_t>(s.NodeCount), Bits(b.Left));
+    h = Mix(Mix(Mix(h, Bits(b.Right)), Bits(b.Bottom)), Bits(b.Top));
+    for (size_t i = 0, n = Vertices(s); i < n; ++i) h = Mix(Mix(h, Bits(s.Node[i].X)), Bits(s.Node[i].Y));
+    return h;
+  }
+  static bool Same(const TSbpData& a, const TSbpData& b) {
+    const TBoundRect &p = a.BoundBox, &q = b.BoundBox;
+    if (a.NodeCount != b.NodeCount || Vertices(a) != Vertices(b) || Bits(p.Left) != Bits(q.Left) ||
+        Bits(p.Right) != Bits(q.Right) || Bits(p.Bottom) != Bits(q.Bottom) || Bits(p.Top) != Bits(q.Top))
+      return false;
+    for (size_t i = 0, n = Vertices(a); i < n; ++i)
+      if (Bits(a.Node[i].X) != Bits(b.Node[i].X) || Bits(a.Node[i].Y) != Bits(b.Node[i].Y)) return false;
+    return true;
+  }
+
+  const std::vector<TSbpData>& sbp_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> index_;
+  std::vector<size_t> first_;
+  std::vector<size_t> members_;
+  std::vector<uint32_t> of_;
+};
+
 }  // namespace
 
 void MarkOutsides(TOneShapeData& shape) {
@@ -310,17 +372,31 @@ void MarkOutsides(TOneShapeData& shape) {
     if (sbp[j].Closed && !sbp[j].BoundBox.IsEmpty()) closed.push_back(j);
   }
   if (closed.size() < 2) return;
-  BoxGrid grid(sbp, closed);
+  // Copies of one outline all get the same answer, and each copy of another outline adds the same
+  // crossings: one crossing test per pair of distinct outlines, weighted by the number of copies.
+  // Many copies of one outline (a compound path of coincident sub-paths) are then linear.
+  const Outlines outlines(sbp, closed);
+  const auto& firsts = outlines.Firsts();
+  std::vector<bool> outside(firsts.size(), true);
+  BoxGrid grid(sbp, firsts);
   std::vector<uint32_t> stamp(sbp.size(), 0);
   uint32_t mark = 0;
-  for (size_t j : closed) {
+  for (uint32_t id = 0; id < firsts.size(); ++id) {
+    const size_t j = firsts[id];
     if (sbp[j].NodeCount == 0) continue;
     const double px = sbp[j].Node[0].X, py = sbp[j].Node[0].Y;
+    bool odd = false;
+    // The other copies of its own outline.
+    if ((outlines.Members(id) - 1) % 2 == 1 && Overlap(sbp[j].BoundBox, sbp[j].BoundBox) &&
+        CrossingCount(px, py, sbp[j]) % 2 == 1)
+      odd = !odd;
     grid.Candidates(j, stamp, ++mark, [&](size_t k) {
-      if (k == j || !Overlap(sbp[k].BoundBox, sbp[j].BoundBox)) return;
-      if (CrossingCount(px, py, sbp[k]) % 2 == 1) sbp[j].IsOutside = !sbp[j].IsOutside;
+      if (k == j || outlines.Members(outlines.Of(k)) % 2 == 0 || !Overlap(sbp[k].BoundBox, sbp[j].BoundBox)) return;
+      if (CrossingCount(px, py, sbp[k]) % 2 == 1) odd = !odd;
     });
+    outside[id] = !odd;
   }
+  for (size_t j : closed) sbp[j].IsOutside = outside[outlines.Of(j)];
 }
 
 void FlattenShapes(TShapeData& data, int32_t maxLevel, double tolerance) {

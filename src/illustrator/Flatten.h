@@ -30,7 +30,8 @@ int CrossingCount(double px, double py, const TSbpData& polyline);
 
 // Marks each closed sub-path of the shape as an outer contour or a hole: a hole lies inside an
 // odd number of the shape's other closed sub-paths whose boxes overlap its box. Only pairs whose
-// boxes overlap are looked at, found through a grid over the boxes.
+// boxes overlap are looked at, found through a grid over the boxes; sub-paths with the same outline
+// are looked at once.
 void MarkOutsides(TOneShapeData& shape);
 // The same result, looking at every pair (the reference the grid is held to).
 void MarkOutsidesEveryPair(TOneShapeData& shape);

@@ -39,7 +39,7 @@ void RunFile(const Target& t, const fs::path& file) {
 }
 
 // Runs the input that found a fault through its target (a crash or a broken invariant aborts).
-[[maybe_unused]] void Regression(const char* target, const char* name) {
+void Regression(const char* target, const char* name) {
   for (const Target& t : kTargets)
     if (std::string(t.name) == target) {
       const fs::path file = fs::path(RALO_FUZZ_DIR) / "regressions" / target / name;
@@ -61,6 +61,12 @@ TEST(FuzzReplayTest, EverySeedRunsCleanThroughItsTarget) {
     }
     EXPECT_GT(files, 0u) << t.name;
   }
+}
+
+// 100,000 coincident sub-paths in one compound path: every box overlaps every other, so the grid
+// over the boxes culls nothing and marking the holes pair by pair took minutes.
+TEST(FuzzReplayTest, CoincidentSubPathsMarkHolesOncePerDistinctOutline) {
+  Regression("geometry", "coincident-subpaths");
 }
 
 }  // namespace
