@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "illustrator/Flatten.h"
 
@@ -274,6 +275,16 @@ TEST(CrossingCount, CountsEdgesLeftOfThePointAndNudgesVertexHeights) {
 
 namespace {
 
+// Marks the sub-paths' holes and holds the result to looking at every pair.
+void ExpectEveryPairsResult(std::vector<TSbpData> sbps, const std::string& trace) {
+  TShapeData d = OneShape(std::move(sbps));
+  FlattenShapes(d, 5, 0.001);
+  TOneShapeData reference = d.Shape[0];
+  MarkOutsidesEveryPair(reference);
+  for (size_t i = 0; i < reference.Sbp.size(); ++i)
+    ASSERT_EQ(d.Shape[0].Sbp[i].IsOutside, reference.Sbp[i].IsOutside) << trace << ", sub-path " << i;
+}
+
 // The grid finds exactly what looking at every pair finds, on random overlapping squares.
 TEST(MarkOutsides, TheGridAgreesWithEveryPair) {
   std::mt19937 rng(3);
@@ -288,6 +299,50 @@ TEST(MarkOutsides, TheGridAgreesWithEveryPair) {
     MarkOutsidesEveryPair(reference);
     for (size_t i = 0; i < reference.Sbp.size(); ++i)
       ASSERT_EQ(d.Shape[0].Sbp[i].IsOutside, reference.Sbp[i].IsOutside) << "round " << round << " sub-path " << i;
+  }
+}
+
+// Two to five copies of one outline, alone and among other contours, spread among them: each copy
+// counts the others like any contour.
+TEST(MarkOutsides, CopiesOfOneOutlineAgreeWithEveryPair) {
+  TSbpData open = Square(0, 0, 10);
+  open.Closed = false;
+  struct Case {
+    const char* name;
+    TSbpData copy;
+    std::vector<TSbpData> others;
+  };
+  const Case cases[] = {
+      {"alone", Square(0, 0, 10), {}},
+      {"inside a bigger contour", Square(0, 0, 10), {Square(-10, -10, 40)}},
+      {"around a smaller one", Square(0, 0, 10), {Square(3, 3, 2)}},
+      {"between a bigger and a smaller one", Square(0, 0, 10), {Square(-10, -10, 40), Square(3, 3, 2)}},
+      {"beside an open copy", Square(0, 0, 10), {open}},
+      {"first node on a bottom edge", Square(10, 0, 5), {Square(0, 0, 20)}},
+      {"first node on a side edge", Square(0, 5, 5), {Square(0, 0, 20)}},
+      {"first node on a corner", Square(20, 20, 5), {Square(0, 0, 20)}},
+      // Its first node's ray crosses its own far side: each copy lies inside every other.
+      {"first node on its own right edge", Polygon({{10, 5}, {10, 10}, {0, 10}, {0, 0}, {10, 0}}), {}},
+      {"circles", Circle(0, 0, 10), {Circle(0, 0, 30), Circle(0, 0, 3), Circle(10, 0, 4)}},
+  };
+  for (const Case& c : cases)
+    for (size_t m = 2; m <= 5; ++m) {
+      std::vector<TSbpData> sbps;
+      for (size_t i = 0; i < m || i < c.others.size(); ++i) {
+        if (i < m) sbps.push_back(c.copy);
+        if (i < c.others.size()) sbps.push_back(c.others[i]);
+      }
+      ExpectEveryPairsResult(sbps, std::string(c.name) + ", " + std::to_string(m) + " copies");
+    }
+  // Random squares drawn from a few outlines: many outlines with odd and even numbers of copies.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> pos(0, 100), size(1, 60);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<TSbpData> pool;
+    for (int i = 0; i < 12; ++i) pool.push_back(Square(pos(rng), pos(rng), size(rng)));
+    std::vector<TSbpData> sbps;
+    for (int i = 0; i < 60; ++i) sbps.push_back(pool[std::uniform_int_distribution<size_t>(0, 11)(rng)]);
+    ExpectEveryPairsResult(sbps, "round " + std::to_string(round));
   }
 }
 
