@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -16,8 +17,8 @@ namespace fuzz {
 
 namespace {
 
-// The most sub-paths one compound path gets. The simulated editor's item access is linear in the
-// children until the constant-time access lands; 100,000 sub-paths then.
+// The most sub-paths one compound path gets, and the most copies one input makes in all: many
+// compound paths of 100,000 sub-paths each would only measure the memory.
 constexpr size_t kManySubPaths = 100000;
 
 host::PathPoint Point(Bytes& in, const host::PathPoint* previous) {
@@ -40,7 +41,7 @@ host::ItemPtr Path(Bytes& in) {
   return p;
 }
 
-host::ItemPtr Item(Bytes& in, int depth) {
+host::ItemPtr Item(Bytes& in, int depth, size_t& copiesLeft) {
   switch (in.Byte() % 5) {
     case 0:
     case 1:
@@ -52,15 +53,16 @@ host::ItemPtr Item(Bytes& in, int depth) {
       for (int i = 0; i < n; ++i) parts.push_back(Path(in));
       const uint8_t many = in.Byte();
       if (many >= 250 && !parts.empty()) {
-        const size_t copies = many == 255 ? kManySubPaths : kManySubPaths / 10 * (many - 249u);
-        for (size_t i = parts.size(); i < copies; ++i) parts.push_back(parts[i % n]->Clone());
+        const size_t copies = std::min(many == 255 ? kManySubPaths : kManySubPaths / 10 * (many - 249u),
+                                       parts.size() + copiesLeft);
+        for (size_t i = parts.size(); i < copies; ++i, --copiesLeft) parts.push_back(parts[i % n]->Clone());
       }
       return host::Item::Container(host::kCompoundPath, std::move(parts));
     }
     case 3: {
       std::vector<host::ItemPtr> children;
       const int n = depth < 40 ? in.Byte() % 4 : 0;
-      for (int i = 0; i < n; ++i) children.push_back(Item(in, depth + 1));
+      for (int i = 0; i < n; ++i) children.push_back(Item(in, depth + 1, copiesLeft));
       return host::Item::Container(host::kGroup, std::move(children));
     }
     default:
@@ -76,7 +78,8 @@ int Geometry(const uint8_t* data, size_t size) {
   const bool lengths = in.Byte() & 1, geometry = in.Byte() & 1;
   const int maxLevel = in.Byte() % 8;
   std::vector<host::ItemPtr> items;
-  for (int i = 0; i < 64 && !in.Empty(); ++i) items.push_back(Item(in, 0));
+  size_t copiesLeft = kManySubPaths;
+  for (int i = 0; i < 64 && !in.Empty(); ++i) items.push_back(Item(in, 0, copiesLeft));
   host::Editor editor;
   editor.document = host::fixtures::Selected(std::move(items));
   host::EditorFactory factory(editor);
