@@ -4,6 +4,7 @@
 
 #include <agg_curves.h>
 
+#include <map>
 #include <random>
 
 #include "illustrator/Flatten.h"
@@ -115,6 +116,14 @@ const TOneShapeData& Nested() {
   return shape;
 }
 
+// n copies of one square: every box overlaps every other, so the grid culls nothing.
+TOneShapeData Coincident(size_t n) {
+  static std::map<size_t, TOneShapeData> shapes;
+  auto [it, added] = shapes.try_emplace(n);
+  if (added) it->second = Flattened(std::vector<TSbpData>(n, Square(0, 0, 10)));
+  return it->second;
+}
+
 template <void (*Mark)(TOneShapeData&)>
 void Holes(benchmark::State& state, const TOneShapeData& input) {
   TOneShapeData shape = input;
@@ -128,7 +137,15 @@ void Holes_Index(benchmark::State& state) { Holes<MarkOutsides>(state, state.ran
 void Holes_EveryPair(benchmark::State& state) {
   Holes<MarkOutsidesEveryPair>(state, state.range(0) ? Nested() : Disjoint());
 }
+void Holes_Coincident_Index(benchmark::State& state) {
+  Holes<MarkOutsides>(state, Coincident(static_cast<size_t>(state.range(0))));
+}
+void Holes_Coincident_EveryPair(benchmark::State& state) {
+  Holes<MarkOutsidesEveryPair>(state, Coincident(static_cast<size_t>(state.range(0))));
+}
 BENCHMARK(Holes_Index)->ArgName("nested")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Holes_EveryPair)->ArgName("nested")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Holes_Coincident_Index)->ArgName("copies")->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Holes_Coincident_EveryPair)->ArgName("copies")->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -307,21 +307,23 @@ class BoxGrid {
 // marking asks of a sub-path (its first vertex, its crossings, its box) is then the same too.
 class Outlines {
  public:
-  Outlines(const std::vector<TSbpData>& sbp, const std::vector<size_t>& closed) : sbp_(sbp) {
+  Outlines(const std::vector<TSbpData>& sbp, const std::vector<size_t>& closed) {
     index_.reserve(closed.size());
     of_.assign(sbp.size(), 0);
     for (size_t j : closed) {
-      const uint64_t h = Hash(sbp[j]);
-      auto& ids = index_[h];
-      uint32_t id = 0;
-      while (id < ids.size() && !Same(sbp[first_[ids[id]]], sbp[j])) ++id;
-      if (id == ids.size()) {
-        ids.push_back(static_cast<uint32_t>(first_.size()));
+      // The outlines of one hash are chained through sameHash_.
+      const auto [head, added] = index_.try_emplace(Hash(sbp[j]), kNone);
+      uint32_t id = head->second;
+      while (id != kNone && !Same(sbp[first_[id]], sbp[j])) id = sameHash_[id];
+      if (id == kNone) {
+        id = static_cast<uint32_t>(first_.size());
         first_.push_back(j);
         members_.push_back(0);
+        sameHash_.push_back(head->second);
+        head->second = id;
       }
-      of_[j] = ids[id];
-      ++members_[ids[id]];
+      of_[j] = id;
+      ++members_[id];
     }
   }
   // One sub-path of each outline.
@@ -338,11 +340,14 @@ class Outlines {
   static size_t Vertices(const TSbpData& s) {
     return std::min(static_cast<size_t>(std::max(s.NodeCount, 0)), s.Node.size());
   }
+  // Of the box, the vertex count and the first vertex only: what the marking reads of every
+  // sub-path anyway. Outlines that share them all share a box, so their crossing tests are made
+  // pair by pair in any case and comparing them vertex by vertex costs no more.
   static uint64_t Hash(const TSbpData& s) {
     const TBoundRect& b = s.BoundBox;
     uint64_t h = Mix(static_cast<uint64_t>(s.NodeCount), Bits(b.Left));
     h = Mix(Mix(Mix(h, Bits(b.Right)), Bits(b.Bottom)), Bits(b.Top));
-    for (size_t i = 0, n = Vertices(s); i < n; ++i) h = Mix(Mix(h, Bits(s.Node[i].X)), Bits(s.Node[i].Y));
+    if (Vertices(s)) h = Mix(Mix(h, Bits(s.Node[0].X)), Bits(s.Node[0].Y));
     return h;
   }
   static bool Same(const TSbpData& a, const TSbpData& b) {
@@ -355,8 +360,9 @@ class Outlines {
     return true;
   }
 
-  const std::vector<TSbpData>& sbp_;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> index_;
+  static constexpr uint32_t kNone = UINT32_MAX;
+  std::unordered_map<uint64_t, uint32_t> index_;
+  std::vector<uint32_t> sameHash_;
   std::vector<size_t> first_;
   std::vector<size_t> members_;
   std::vector<uint32_t> of_;

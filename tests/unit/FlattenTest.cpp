@@ -318,6 +318,9 @@ TEST(MarkOutsides, CopiesOfOneOutlineAgreeWithEveryPair) {
       {"around a smaller one", Square(0, 0, 10), {Square(3, 3, 2)}},
       {"between a bigger and a smaller one", Square(0, 0, 10), {Square(-10, -10, 40), Square(3, 3, 2)}},
       {"beside an open copy", Square(0, 0, 10), {open}},
+      // The same box, vertex count and first node, but another outline: the small square lies
+      // inside the copies only.
+      {"beside a look-alike", Square(0, 0, 10), {Polygon({{0, 0}, {10, 0}, {4, 10}, {0, 6}}), Square(7, 7, 1)}},
       {"first node on a bottom edge", Square(10, 0, 5), {Square(0, 0, 20)}},
       {"first node on a side edge", Square(0, 5, 5), {Square(0, 0, 20)}},
       {"first node on a corner", Square(20, 20, 5), {Square(0, 0, 20)}},
