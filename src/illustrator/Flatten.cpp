@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 namespace illustrator {
 
@@ -308,19 +309,25 @@ class BoxGrid {
 class Outlines {
  public:
   Outlines(const std::vector<TSbpData>& sbp, const std::vector<size_t>& closed) {
-    index_.reserve(closed.size());
+    near_.reserve(closed.size());
     of_.assign(sbp.size(), 0);
     for (size_t j : closed) {
-      // The outlines of one hash are chained through sameHash_.
-      const auto [head, added] = index_.try_emplace(Hash(sbp[j]), kNone);
-      uint32_t id = head->second;
-      while (id != kNone && !Same(sbp[first_[id]], sbp[j])) id = sameHash_[id];
-      if (id == kNone) {
-        id = static_cast<uint32_t>(first_.size());
-        first_.push_back(j);
-        members_.push_back(0);
-        sameHash_.push_back(head->second);
-        head->second = id;
+      const auto [bucket, added] = near_.try_emplace(Near(sbp[j]), static_cast<uint32_t>(first_.size()));
+      uint32_t id = bucket->second;
+      if (!added) {
+        // Another sub-path has this box and first vertex: told apart by all their vertices,
+        // hashed only now, so sub-paths that differ there are read no further than before.
+        if (!hashed_[id]) Chain(Full(sbp[first_[id]]), id);
+        const uint64_t h = Full(sbp[j]);
+        auto found = full_.find(h);
+        id = found == full_.end() ? kNone : found->second;
+        while (id != kNone && !Same(sbp[first_[id]], sbp[j])) id = sameHash_[id];
+        if (id == kNone) {
+          id = Add(j);
+          Chain(h, id);
+        }
+      } else {
+        Add(j);
       }
       of_[j] = id;
       ++members_[id];
@@ -332,6 +339,19 @@ class Outlines {
   size_t Members(uint32_t id) const { return members_[id]; }
 
  private:
+  uint32_t Add(size_t j) {
+    first_.push_back(j);
+    members_.push_back(0);
+    hashed_.push_back(false);
+    sameHash_.push_back(kNone);
+    return static_cast<uint32_t>(first_.size() - 1);
+  }
+  // The outlines of one full hash are chained through sameHash_.
+  void Chain(uint64_t h, uint32_t id) {
+    auto [head, added] = full_.try_emplace(h, id);
+    if (!added) sameHash_[id] = std::exchange(head->second, id);
+    hashed_[id] = true;
+  }
   static uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
   static uint64_t Mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -340,14 +360,17 @@ class Outlines {
   static size_t Vertices(const TSbpData& s) {
     return std::min(static_cast<size_t>(std::max(s.NodeCount, 0)), s.Node.size());
   }
-  // Of the box, the vertex count and the first vertex only: what the marking reads of every
-  // sub-path anyway. Outlines that share them all share a box, so their crossing tests are made
-  // pair by pair in any case and comparing them vertex by vertex costs no more.
-  static uint64_t Hash(const TSbpData& s) {
+  // The box, the vertex count and the first vertex: what the marking reads of every sub-path.
+  static uint64_t Near(const TSbpData& s) {
     const TBoundRect& b = s.BoundBox;
     uint64_t h = Mix(static_cast<uint64_t>(s.NodeCount), Bits(b.Left));
     h = Mix(Mix(Mix(h, Bits(b.Right)), Bits(b.Bottom)), Bits(b.Top));
     if (Vertices(s)) h = Mix(Mix(h, Bits(s.Node[0].X)), Bits(s.Node[0].Y));
+    return h;
+  }
+  static uint64_t Full(const TSbpData& s) {
+    uint64_t h = Near(s);
+    for (size_t i = 1, n = Vertices(s); i < n; ++i) h = Mix(Mix(h, Bits(s.Node[i].X)), Bits(s.Node[i].Y));
     return h;
   }
   static bool Same(const TSbpData& a, const TSbpData& b) {
@@ -361,8 +384,10 @@ class Outlines {
   }
 
   static constexpr uint32_t kNone = UINT32_MAX;
-  std::unordered_map<uint64_t, uint32_t> index_;
+  // The first outline of each box and first vertex; of each full hash the last outline.
+  std::unordered_map<uint64_t, uint32_t> near_, full_;
   std::vector<uint32_t> sameHash_;
+  std::vector<bool> hashed_;
   std::vector<size_t> first_;
   std::vector<size_t> members_;
   std::vector<uint32_t> of_;
