@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -17,9 +16,21 @@ namespace fuzz {
 
 namespace {
 
-// The most sub-paths one compound path gets, and the most copies one input makes in all: many
-// compound paths of 100,000 sub-paths each would only measure the memory.
+// The most sub-paths one compound path gets; one input copies at most that many sub-paths in all,
+// with at most kManyPoints points: more would only measure the memory and the simulated editor's
+// cost per point, which is linear.
 constexpr size_t kManySubPaths = 100000;
+constexpr size_t kManyPoints = 200000;
+
+struct Budget {
+  size_t subPaths = kManySubPaths, points = kManyPoints;
+  // Takes one copy of the path from the budget, if it is left.
+  bool Take(const host::Item& path) {
+    if (!subPaths || points < path.points.size()) return false;
+    --subPaths, points -= path.points.size();
+    return true;
+  }
+};
 
 host::PathPoint Point(Bytes& in, const host::PathPoint* previous) {
   const uint8_t mode = in.Byte() % 4;
@@ -41,7 +52,7 @@ host::ItemPtr Path(Bytes& in) {
   return p;
 }
 
-host::ItemPtr Item(Bytes& in, int depth, size_t& copiesLeft) {
+host::ItemPtr Item(Bytes& in, int depth, Budget& budget) {
   switch (in.Byte() % 5) {
     case 0:
     case 1:
@@ -53,16 +64,16 @@ host::ItemPtr Item(Bytes& in, int depth, size_t& copiesLeft) {
       for (int i = 0; i < n; ++i) parts.push_back(Path(in));
       const uint8_t many = in.Byte();
       if (many >= 250 && !parts.empty()) {
-        const size_t copies = std::min(many == 255 ? kManySubPaths : kManySubPaths / 10 * (many - 249u),
-                                       parts.size() + copiesLeft);
-        for (size_t i = parts.size(); i < copies; ++i, --copiesLeft) parts.push_back(parts[i % n]->Clone());
+        const size_t copies = many == 255 ? kManySubPaths : kManySubPaths / 10 * (many - 249u);
+        for (size_t i = parts.size(); i < copies && budget.Take(*parts[i % n]); ++i)
+          parts.push_back(parts[i % n]->Clone());
       }
       return host::Item::Container(host::kCompoundPath, std::move(parts));
     }
     case 3: {
       std::vector<host::ItemPtr> children;
       const int n = depth < 40 ? in.Byte() % 4 : 0;
-      for (int i = 0; i < n; ++i) children.push_back(Item(in, depth + 1, copiesLeft));
+      for (int i = 0; i < n; ++i) children.push_back(Item(in, depth + 1, budget));
       return host::Item::Container(host::kGroup, std::move(children));
     }
     default:
@@ -78,8 +89,8 @@ int Geometry(const uint8_t* data, size_t size) {
   const bool lengths = in.Byte() & 1, geometry = in.Byte() & 1;
   const int maxLevel = in.Byte() % 8;
   std::vector<host::ItemPtr> items;
-  size_t copiesLeft = kManySubPaths;
-  for (int i = 0; i < 64 && !in.Empty(); ++i) items.push_back(Item(in, 0, copiesLeft));
+  Budget budget;
+  for (int i = 0; i < 64 && !in.Empty(); ++i) items.push_back(Item(in, 0, budget));
   host::Editor editor;
   editor.document = host::fixtures::Selected(std::move(items));
   host::EditorFactory factory(editor);

@@ -69,4 +69,8 @@ TEST(FuzzReplayTest, CoincidentSubPathsMarkHolesOncePerDistinctOutline) {
   Regression("geometry", "coincident-subpaths");
 }
 
+// 700,000 copied points in 100,000 sub-paths: linear, but over 30 s a run in the fuzzing build.
+// The target copies at most 200,000 points an input.
+TEST(FuzzReplayTest, ManyCopiedPointsStayWithinTheTargetsBudget) { Regression("geometry", "many-copied-points"); }
+
 }  // namespace
