@@ -7,8 +7,10 @@ include_guard(GLOBAL)
 set(RALO_WINE_X_DISPLAY "auto" CACHE STRING "X display of the Windows tests: auto (one Xvfb per build tree) or a display")
 set(RALO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE INTERNAL "")
 set(RALO_WINE_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
+# Wine's own errors (a program that cannot start, a fault it reports) reach the test's output;
+# its other channels stay quiet.
 set(RALO_WINE_ENVIRONMENT
-    "WINEPREFIX=${RALO_WINEPREFIX};WINEARCH=win64;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+    "WINEPREFIX=${RALO_WINEPREFIX};WINEARCH=win64;WINEDEBUG=-all,err+all;WINEDLLOVERRIDES=mscoree,mshtml="
     CACHE INTERNAL "")
 # Test programs run through this instead of plain wine (it also serves test discovery).
 set(RALO_WINE_EMULATOR /bin/sh ${RALO_WINE_SCRIPTS}/run.sh ${RALO_WINEPREFIX} ${RALO_WINE_X_DISPLAY} CACHE INTERNAL "")
