@@ -169,6 +169,9 @@ void TRaloNumericEdit::Change() {
       if (!IsNumText(Text())) return;
       double raw = FValueType == vtFloat ? ParseOrThrow(Text()) / FKoef
                                          : std::nearbyint(ParseIntOrThrow(Text()) / FKoef);
+      // A number too large for the unit once it is converted back (hundreds of digits typed in
+      // metres) keeps the value it had, as text that is no number does.
+      if (!std::isfinite(raw)) return;
       double v = CheckValue(raw);
       if (v != FValue) FValue = v;
       // A number past a limit away from zero, or with a sign the limits forbid, is replaced
@@ -212,7 +215,7 @@ void TRaloNumericEdit::DoExit() {
     WriteText(Render(FValue * FKoef), StopCheck);
     if (FValueType != vtFloat) return;
     double shown = ParseOrThrow(Text());
-    if (shown != FValue * FKoef) {
+    if (shown != FValue * FKoef && std::isfinite(shown / FKoef)) {
       // Rounding to the shown digits may step past a limit; the value stays inside them.
       FValue = CheckValue(shown / FKoef);
       if (OnChange) OnChange(*this);

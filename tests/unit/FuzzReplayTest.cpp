@@ -73,4 +73,10 @@ TEST(FuzzReplayTest, CoincidentSubPathsMarkHolesOncePerDistinctOutline) {
 // The target copies at most 200,000 points an input.
 TEST(FuzzReplayTest, ManyCopiedPointsStayWithinTheTargetsBudget) { Regression("geometry", "many-copied-points"); }
 
+// A factor of 3.6e-307 set by code, then typing: the typed number divided by the factor overflowed
+// and the value became infinite.
+TEST(FuzzReplayTest, ATypedNumberThatOverflowsThroughTheFactorKeepsTheValue) {
+  Regression("numericedit", "tiny-factor-overflow");
+}
+
 }  // namespace

@@ -89,6 +89,25 @@ TEST_F(NumericEditTest, TypingFollowsTheLimits) {
   }
 }
 
+// In metres every number in the field is divided by 0.001: 307 digits pasted in are a finite
+// number as text but not in millimetres. The value stays what it was, also after leaving; typed
+// digit by digit it stops at the last number that still fits.
+TEST_F(NumericEditTest, ANumberTooLargeForItsUnitKeepsTheValueItHad) {
+  auto* e = Make(ui::vtFloat, 0, 0);
+  e->SetEnableConvert(true);
+  e->SetConvertTo(ui::ctM);
+  e->SetValue(2000);
+  e->SetFocus();
+  e->UserTextChanged(std::string(307, '9'));
+  EXPECT_DOUBLE_EQ(e->Value(), 2000);
+  headless::MoveFocusAway(*e);
+  EXPECT_DOUBLE_EQ(e->Value(), 2000);
+  EXPECT_EQ(e->Text(), "2.00");
+  Retype(*e, std::string(307, '9'));
+  EXPECT_TRUE(std::isfinite(e->Value()));
+  EXPECT_GT(e->Value(), 1e307);
+}
+
 TEST_F(NumericEditTest, LeavingAFloatFieldStoresTheShownRoundingAndNotifiesOnceMore) {
   auto* e = Make(ui::vtFloat, 0, 0);
   Retype(*e, "1.234");
