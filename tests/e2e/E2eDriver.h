@@ -102,19 +102,7 @@ class ToolsEnvironment : public ::testing::Environment {
 inline const UINT kRunStep = WM_APP + 77;
 struct Step {
   std::function<void()> fn;
-  std::atomic<bool> done{false};
-  std::mutex m;
-  std::condition_variable finished;
-  void Finish() {
-    std::lock_guard<std::mutex> lock(m);
-    done = true;
-    finished.notify_all();
-  }
-  // Waits until the step has run or the time is up; true when it ran.
-  bool WaitFor(std::chrono::milliseconds ms) {
-    std::unique_lock<std::mutex> lock(m);
-    return finished.wait_for(lock, ms, [this] { return done.load(); });
-  }
+  probe::Signal done;
 };
 inline std::atomic<Step*> pendingStep{nullptr};
 
@@ -122,7 +110,7 @@ inline void Dispatch(MSG& msg) {
   if (!msg.hwnd && msg.message == kRunStep) {
     if (Step* step = pendingStep.exchange(nullptr)) {
       step->fn();
-      step->Finish();
+      step->done.Set();
     }
     return;
   }
@@ -137,14 +125,14 @@ inline void OnTestThread(DWORD thread, std::function<void()> fn) {
   pendingStep = &step;
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   // The thread may be between pumps: the request is posted again until the step has run.
-  while (!step.done && std::chrono::steady_clock::now() < end) {
+  while (!step.done.IsSet() && std::chrono::steady_clock::now() < end) {
     PostThreadMessageW(thread, kRunStep, 0, 0);
-    step.WaitFor(std::chrono::milliseconds(30));
+    step.done.WaitFor(std::chrono::milliseconds(30));
   }
   Step* expected = &step;
   if (!pendingStep.compare_exchange_strong(expected, nullptr))
-    step.WaitFor(std::chrono::seconds(20));  // taken: it runs now
-  ASSERT_TRUE(step.done) << "the test's thread did not run the step";
+    step.done.WaitFor(std::chrono::seconds(20));  // taken: it runs now
+  ASSERT_TRUE(step.done.IsSet()) << "the test's thread did not run the step";
 }
 
 // Pumps this thread's messages for a while (the driver thread waits on its own).
@@ -163,21 +151,13 @@ inline void Pump(int ms) {
 // is closed by the driver, so a failing test ends instead of hanging.
 inline void RunModeless(const std::function<void()>& call, const std::function<void(DWORD thread)>& script) {
   const DWORD self = GetCurrentThreadId();
-  std::atomic<bool> scriptDone{false}, settled{false};
+  std::atomic<bool> scriptDone{false};
+  probe::Signal settled;
   std::thread driver([&] {
     script(self);
     scriptDone = true;
     PostThreadMessageW(self, WM_NULL, 0, 0);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool reported = false;
-    while (!settled) {
-      if (std::chrono::steady_clock::now() > end) {
-        if (!reported) ADD_FAILURE() << "a window of the call did not end after the script";
-        reported = true;
-        for (HWND h : probe::VisibleWindows(self)) PostMessageW(h, WM_CLOSE, 0, 0);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    probe::CloseUntilReturned(settled, self, 20000, "a window of the call did not end after the script");
   });
   call();
   MSG msg;
@@ -192,19 +172,11 @@ inline void RunModeless(const std::function<void()>& call, const std::function<v
     PostMessageW(h, WM_CLOSE, 0, 0);
   }
   for (int i = 0; i < 100 && !probe::VisibleWindows(self).empty(); ++i) Pump(50);
-  settled = true;
+  settled.Set();
   driver.join();
 }
 
-// Polls until the condition holds; false when it did not within the deadline.
-inline bool WaitFor(const std::function<bool()>& condition, int deadlineMs = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
+using probe::WaitFor;
 
 inline LRESULT Send(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD_PTR answer = 0;

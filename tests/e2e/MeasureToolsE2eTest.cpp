@@ -21,6 +21,7 @@
 
 #include "Fixtures.h"
 #include "E2eDriver.h"
+#include "platform/win32/Handles.h"
 #include "RaloHostCom.h"
 #include "WindowProbe.h"
 
@@ -126,34 +127,20 @@ std::string ReadAll(const wchar_t* file) {
   return out;
 }
 
-// The clipboard's text, or "" while it holds none (another thread may hold it open: retried).
+// The clipboard's text, or "" while it holds none or another thread holds it open.
 std::wstring ClipboardText() {
-  std::wstring out;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    if (!OpenClipboard(nullptr)) {
-      Sleep(20);
-      continue;
-    }
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
-      if (auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-        out = text;
-        GlobalUnlock(data);
-      }
-    CloseClipboard();
-    break;
-  }
-  return out;
+  win32::ClipboardScope clip(nullptr);
+  if (!clip) return L"";
+  win32::GlobalLockScope data(GetClipboardData(CF_UNICODETEXT));
+  const auto* text = static_cast<const wchar_t*>(data.Data());
+  return text ? text : L"";
 }
 
 void EmptyTheClipboard() {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    if (OpenClipboard(nullptr)) {
-      EmptyClipboard();
-      CloseClipboard();
-      return;
-    }
-    Sleep(20);
-  }
+  WaitFor([] {
+    win32::ClipboardScope clip(nullptr);
+    return clip && EmptyClipboard();
+  });
 }
 
 // ------------------------------------------------------------------ the fixture

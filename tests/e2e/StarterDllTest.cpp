@@ -110,21 +110,21 @@ TEST_F(StarterDll, IdentifiersWithoutAWindowReturnAtOnce) {
     // the call can come up on its own: a modal one would hold the call, a shown one is there when
     // it returns. So the watch ends on the call's return (or a deadline, should it never return)
     // rather than after a fixed time; what the call left in the queue is then let through here.
-    std::atomic<bool> returned{false};
+    probe::Signal returned;
     probe::RunWithDriver([&] {
                            fn(id);
-                           returned = true;
+                           returned.Set();
                          },
                          [&](DWORD thread) {
                            // Any window that shows up is a failure; it is closed so the call ends.
                            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                           while (!returned && std::chrono::steady_clock::now() < end) {
+                           while (!returned.WaitFor(std::chrono::milliseconds(20)) &&
+                                  std::chrono::steady_clock::now() < end) {
                              for (HWND h : probe::VisibleWindows(thread)) {
                                std::wstring cls = probe::ClassOf(h);
                                ADD_FAILURE() << "a window appeared: " << std::string(cls.begin(), cls.end());
                                PostMessageW(h, WM_CLOSE, 0, 0);
                              }
-                             std::this_thread::sleep_for(std::chrono::milliseconds(20));
                            }
                          });
     MSG msg;

@@ -174,9 +174,7 @@ TEST_F(WindowFailureTest, AWindowRefusedToAUsersClickEndsTheClickAndTheWindowGoe
                          if (!help) return ADD_FAILURE() << "no help button";
                          probe::PostClick(help);
                          // The click is over once its failure is logged and the window answers again.
-                         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                         while (NewLogLines().empty() && std::chrono::steady_clock::now() < end)
-                           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                         probe::WaitFor([&] { return !NewLogLines().empty(); }, 20000);
                          EXPECT_TRUE(probe::Settle(about));
                          EXPECT_FALSE(probe::FindVisible(thread, L"TDialogFm", nullptr)) << "a message box showed";
                          EXPECT_TRUE(IsWindowVisible(about));

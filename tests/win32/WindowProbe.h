@@ -9,13 +9,51 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace probe {
+
+// Waits until the condition holds; false when it did not within the deadline. What the tests
+// wait for lives in another thread's windows, in files or in another process, none of which
+// tells when it changes, so the condition is looked at again every 20 ms until the deadline.
+inline bool WaitFor(const std::function<bool()>& condition, int deadlineMs = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+// A one-way flag another thread waits on: set once, seen at once by the waiter.
+class Signal {
+ public:
+  void Set() {
+    std::lock_guard<std::mutex> lock(m_);
+    set_ = true;
+    changed_.notify_all();
+  }
+  bool IsSet() {
+    std::lock_guard<std::mutex> lock(m_);
+    return set_;
+  }
+  // Waits until the flag is set or the time is up; true when it is set.
+  bool WaitFor(std::chrono::milliseconds ms) {
+    std::unique_lock<std::mutex> lock(m_);
+    return changed_.wait_for(lock, ms, [this] { return set_; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable changed_;
+  bool set_ = false;
+};
 
 inline std::wstring ClassOf(HWND h) {
   wchar_t buf[256] = {};
@@ -52,24 +90,16 @@ inline HWND FindVisible(DWORD thread, const wchar_t* cls, const wchar_t* caption
   return nullptr;
 }
 
-// Polls until such a window is on screen; null when none came within the deadline.
+// Waits until such a window is on screen; null when none came within the deadline.
 inline HWND WaitForWindow(DWORD thread, const wchar_t* cls, const wchar_t* caption, int deadlineMs = 20000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (HWND h = FindVisible(thread, cls, caption)) return h;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return nullptr;
+  HWND found = nullptr;
+  WaitFor([&] { return (found = FindVisible(thread, cls, caption)) != nullptr; }, deadlineMs);
+  return found;
 }
 
-// Polls until the window is gone or hidden.
+// Waits until the window is gone or hidden.
 inline bool WaitUntilGone(HWND h, int deadlineMs = 20000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (!IsWindow(h) || !IsWindowVisible(h)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return WaitFor([&] { return !IsWindow(h) || !IsWindowVisible(h); }, deadlineMs);
 }
 
 inline std::vector<HWND> Children(HWND parent, const wchar_t* cls) {
@@ -101,15 +131,10 @@ inline HWND FocusOf(DWORD thread) {
   return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
-// Polls until the thread's focus is inside the window (a form focuses its control when shown).
+// Waits until the thread's focus is inside the window (a form focuses its control when shown).
 inline HWND WaitForFocusIn(DWORD thread, HWND top, int deadlineMs = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-  while (std::chrono::steady_clock::now() < end) {
-    HWND f = FocusOf(thread);
-    if (f && (f == top || IsChild(top, f))) return f;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return nullptr;
+  HWND f = nullptr;
+  return WaitFor([&] { return (f = FocusOf(thread)) && (f == top || IsChild(top, f)); }, deadlineMs) ? f : nullptr;
 }
 
 inline SIZE ClientSize(HWND h) {
@@ -133,17 +158,16 @@ inline bool Settle(HWND h, int deadlineMs = 5000) {
 
 // The save dialog's file name box once the dialog has made it (it fills itself after it shows).
 inline HWND WaitForFileNameBox(HWND dlg, int deadlineMs = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-  for (;;) {
-    HWND name = GetDlgItem(dlg, 0x047c);
+  HWND name = nullptr;
+  auto shown = [&] {
+    name = GetDlgItem(dlg, 0x047c);
     if (!name) name = GetDlgItem(dlg, 0x0480);
-    if (name && IsWindowVisible(name)) {
-      Settle(dlg);
-      return name;
-    }
-    if (std::chrono::steady_clock::now() > end || !IsWindow(dlg)) return nullptr;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+    return name && IsWindowVisible(name);
+  };
+  // A dialog that went away ends the wait too.
+  if (!WaitFor([&] { return shown() || !IsWindow(dlg); }, deadlineMs) || !shown()) return nullptr;
+  Settle(dlg);
+  return name;
 }
 
 // Whether the window or one of its children still has something to paint.
@@ -168,12 +192,7 @@ inline bool LetPaint(HWND h, int deadlineMs = 5000) {
   Settle(h, deadlineMs);
   RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
   GdiFlush();
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-  while (NeedsPaint(h)) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return Settle(h, deadlineMs);
+  return WaitFor([&] { return !NeedsPaint(h); }, deadlineMs) && Settle(h, deadlineMs);
 }
 
 // Saves the whole X screen (ImageMagick's import, a program of the host system) as a PNG, and a
@@ -204,11 +223,8 @@ inline bool Screenshot(const std::string& unixPath, HWND cropTo) {
   if (!CreateProcessW(nullptr, wcmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (GetFileAttributesW(dos(marker).c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  if (!WaitFor([&] { return GetFileAttributesW(dos(marker).c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000))
+    return false;
   DeleteFileW(dos(marker).c_str());
   return GetFileAttributesW(dos(unixPath).c_str()) != INVALID_FILE_ATTRIBUTES &&
          GetFileAttributesW(dos(window).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -219,28 +235,29 @@ inline void TryScreenshot(const std::string& unixPath, HWND cropTo) {
   if (!Screenshot(unixPath, cropTo)) fprintf(stderr, "note: no screenshot %s\n", unixPath.c_str());
 }
 
+// From a driver thread, once its script is done: waits until the call on `thread` has returned
+// (`returned` is set). Past the deadline the failure is told once and the thread's windows are
+// closed until the call returns, so a failing test ends instead of hanging.
+inline void CloseUntilReturned(Signal& returned, DWORD thread, int deadlineMs, const char* failure) {
+  if (returned.WaitFor(std::chrono::milliseconds(deadlineMs))) return;
+  ADD_FAILURE() << failure;
+  do {
+    for (HWND h : VisibleWindows(thread)) PostMessageW(h, WM_CLOSE, 0, 0);
+  } while (!returned.WaitFor(std::chrono::milliseconds(50)));
+}
+
 // Runs `call` on this thread while `script` drives its windows from a second thread. Once the
-// script is done the call must end; if it does not, its windows are closed until it does, so a
-// failing test ends instead of hanging.
+// script is done the call must end; if it does not, its windows are closed until it does.
 inline void RunWithDriver(const std::function<void()>& call, const std::function<void(DWORD thread)>& script,
                           int returnDeadlineMs = 20000) {
   DWORD self = GetCurrentThreadId();
-  std::atomic<bool> returned{false};
+  Signal returned;
   std::thread driver([&] {
     script(self);
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(returnDeadlineMs);
-    bool reported = false;
-    while (!returned) {
-      if (std::chrono::steady_clock::now() > end) {
-        if (!reported) ADD_FAILURE() << "the call did not return after its windows were handled";
-        reported = true;
-        for (HWND h : VisibleWindows(self)) PostMessageW(h, WM_CLOSE, 0, 0);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    CloseUntilReturned(returned, self, returnDeadlineMs, "the call did not return after its windows were handled");
   });
   call();
-  returned = true;
+  returned.Set();
   driver.join();
 }
 
