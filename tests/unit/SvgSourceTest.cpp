@@ -17,6 +17,7 @@
 
 #include "Automation.h"
 #include "Document.h"
+#include "DocumentWalk.h"
 #include "base/Members.h"
 #include "Session.h"
 #include "SvgImport.h"
@@ -122,26 +123,6 @@ XmlComparison CompareXml(std::shared_ptr<pugi::xml_document> source, std::shared
 XmlComparison CompareXml(const std::string& sourcePath, const std::string& writtenPath) {
   return CompareXml(std::make_shared<pugi::xml_document>(ParseXml(sourcePath)),
                     std::make_shared<pugi::xml_document>(ParseXml(writtenPath)));
-}
-
-// Every item of the document, containers before their content, in document order.
-std::vector<const Item*> AllItems(const Document& d) {
-  std::vector<const Item*> out, todo;
-  for (auto layer = d.layers.rbegin(); layer != d.layers.rend(); ++layer)
-    for (auto it = layer->items.rbegin(); it != layer->items.rend(); ++it) todo.push_back(it->get());
-  while (!todo.empty()) {
-    const Item* it = todo.back();
-    todo.pop_back();
-    out.push_back(it);
-    for (auto c = it->children.rbegin(); c != it->children.rend(); ++c) todo.push_back(c->get());
-  }
-  return out;
-}
-
-const Item* Named(const Document& d, const std::string& name) {
-  for (const Item* it : AllItems(d))
-    if (it->name == name) return it;
-  return nullptr;
 }
 
 Item& Find(Document& d, const std::string& name) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Document.h"
+#include "DocumentWalk.h"
 #include "SvgImport.h"
 
 #ifndef RALO_FIXTURES
@@ -37,27 +38,6 @@ std::unique_ptr<Document> LoadFixture(const std::string& name) {
   EXPECT_NE(doc, nullptr) << error;
   EXPECT_EQ(error, "");
   return doc;
-}
-
-// Every item of the document, containers before their content, in document order; without
-// recursion, for the deeply nested documents.
-std::vector<const Item*> AllItems(const Document& d) {
-  std::vector<const Item*> out, todo;
-  for (auto layer = d.layers.rbegin(); layer != d.layers.rend(); ++layer)
-    for (auto it = layer->items.rbegin(); it != layer->items.rend(); ++it) todo.push_back(it->get());
-  while (!todo.empty()) {
-    const Item* it = todo.back();
-    todo.pop_back();
-    out.push_back(it);
-    for (auto c = it->children.rbegin(); c != it->children.rend(); ++c) todo.push_back(c->get());
-  }
-  return out;
-}
-
-const Item* Named(const Document& d, const std::string& name) {
-  for (const Item* it : AllItems(d))
-    if (it->name == name) return it;
-  return nullptr;
 }
 
 struct Pt {
