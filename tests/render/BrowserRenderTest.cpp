@@ -4,25 +4,17 @@
 // build folder (renders/) to be looked at.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "BrowserRender.h"
 #include "Session.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,38 +30,8 @@ const char* const kPage =
 constexpr double kScale = 2;                  // device pixels per CSS pixel
 constexpr double kPxPerMm = 96 / 25.4 * kScale;
 
-// Runs a program (no shell) and waits for it with a deadline; its exit status, or -1.
-int RunProgram(const std::vector<std::string>& args, int deadlineSeconds, const fs::path& log) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&files, 1, 2);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (spawned != 0) return -1;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0) return -1;
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
+// The picture, and the grey around a point of the page.
+struct Image : render::Image {
   // The darkest and the lightest grey of the square of pixels around a point given in
   // millimetres from the page's top-left corner.
   void Range(double xMm, double yMm, int radius, int& darkest, int& lightest) const {
@@ -78,26 +40,13 @@ struct Image {
     for (int y = cy - radius; y <= cy + radius; ++y)
       for (int x = cx - radius; x <= cx + radius; ++x) {
         if (x < 0 || y < 0 || x >= width || y >= height) continue;
-        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        const unsigned char* p = At(x, y);
         const int grey = (p[0] + p[1] + p[2]) / 3;
         darkest = std::min(darkest, grey);
         lightest = std::max(lightest, grey);
       }
   }
 };
-
-// A binary PPM (P6, 8 bits) as ImageMagick writes it.
-bool ReadPpm(const fs::path& path, Image& out) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> out.width >> out.height >> maxval;
-  if (!in || magic != "P6" || maxval != 255 || out.width <= 0 || out.height <= 0) return false;
-  in.get();
-  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
-  in.read(reinterpret_cast<char*>(out.rgb.data()), static_cast<std::streamsize>(out.rgb.size()));
-  return static_cast<size_t>(in.gcount()) == out.rgb.size();
-}
 
 class BrowserRender : public ::testing::Test {
  protected:
@@ -118,27 +67,10 @@ class BrowserRender : public ::testing::Test {
     EXPECT_EQ(cli::Run(o, out, err), 0) << err.str();
     fs::remove_all(root);
 
-    const fs::path png = dir / (name + ".png"), ppm = dir / (name + ".ppm"), log = dir / (name + ".log");
-    const fs::path profile = dir / ("profile-" + name);
-    fs::remove(png);
-    fs::remove(log);
-    fs::remove_all(profile);
-    std::vector<std::string> chromium = {"chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                         "--disable-background-networking", "--disable-component-update",
-                                         "--disable-sync", "--hide-scrollbars", "--user-data-dir=" + profile.string(),
-                                         "--force-device-scale-factor=2", "--window-size=756,567",
-                                         "--screenshot=" + png.string()};
-    if (geteuid() == 0) chromium.push_back("--no-sandbox");  // the sandbox refuses to run as root
-    chromium.push_back("file://" + fs::absolute(o.out).string());
-    const int rc = RunProgram(chromium, 120, log);
-    fs::remove_all(profile);
-    EXPECT_EQ(rc, 0) << "chromium failed; see " << log;
-    EXPECT_TRUE(fs::exists(png)) << "no render of " << name << "; see " << log;
     Image image;
-    if (!fs::exists(png)) return image;
-    EXPECT_EQ(RunProgram({"convert", png.string(), "-depth", "8", "ppm:" + ppm.string()}, 60, log), 0);
-    EXPECT_TRUE(ReadPpm(ppm, image)) << ppm;
-    fs::remove(ppm);
+    std::string why;
+    EXPECT_TRUE(render::RenderSvg(o.out, dir / (name + ".png"), 756, 567, static_cast<int>(kScale), image, why))
+        << "no render of " << name << ": " << why;
     return image;
   }
   // A line or a filled area passes here: some pixel near the point is dark.

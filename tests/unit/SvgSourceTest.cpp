@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "Automation.h"
+#include "BrowserRender.h"
 #include "Document.h"
 #include "DocumentWalk.h"
 #include "base/Members.h"
@@ -766,46 +767,11 @@ TEST_F(SvgSource, StrangeDocumentsTakeChangesWithoutHarm) {
 // Renders by the browser: what must not move is pixel for pixel where it was, what moved is
 // pixel for pixel where it went.
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char* At(int x, int y) const { return &rgb[3 * (static_cast<size_t>(y) * width + x)]; }
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using render::Image;
 
 // Renders an SVG file with headless Chromium into a PNG beside it, and reads it back.
 bool Render(const fs::path& svg, const fs::path& png, Image& image, std::string& why) {
-  const fs::path profile = png.parent_path() / (png.stem().string() + "-profile");
-  fs::remove_all(profile);
-  std::string cmd = "chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-                    " --disable-component-update --disable-sync --hide-scrollbars --window-size=800,400"
-                    " --user-data-dir=" + Quote(profile.string());
-  if (::geteuid() == 0) cmd += " --no-sandbox";
-  cmd += " --screenshot=" + Quote(png.string()) + " " + Quote("file://" + fs::absolute(svg).string()) +
-         " >" + Quote(png.string() + ".log") + " 2>&1";
-  fs::remove(png);
-  const int rc = std::system(("timeout 120 " + cmd).c_str());
-  fs::remove_all(profile);
-  if (rc != 0 || !fs::exists(png)) return why = "chromium failed (" + std::to_string(rc) + "): " + cmd, false;
-  const fs::path ppm = png.string() + ".ppm";
-  if (std::system(("convert " + Quote(png.string()) + " -background white -flatten -depth 8 " + Quote(ppm.string()))
-                      .c_str()) != 0)
-    return why = "convert failed", false;
-  std::ifstream in(ppm, std::ios::binary);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> image.width >> image.height >> maxval;
-  in.get();
-  if (magic != "P6" || maxval != 255 || image.width <= 0 || image.height <= 0) return why = "not a PPM", false;
-  image.rgb.resize(3 * static_cast<size_t>(image.width) * image.height);
-  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
-  fs::remove(ppm);
-  return in ? true : (why = "short PPM", false);
+  return render::RenderSvg(svg, png, 800, 400, 1, image, why);
 }
 
 struct Region {
