@@ -15,9 +15,11 @@
 #include <iterator>
 
 #include "Automation.h"
+#include "base/BuildInfo.h"
 #include "Collect.h"
 #include "Describe.h"
 #include "SvgImport.h"
+#include "entry/Entry.h"
 #include "illustrator/Session.h"
 #include "entry/ToolRegistry.h"
 #include "peers/headless/HeadlessPlatform.h"
@@ -238,6 +240,9 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   }
 
   headless::HeadlessPlatform p(root);
+  // The About window shows the version of the module it runs in: here, this build.
+  p.BuiltVersions[entry::ModuleFilePath()] = {RALO_VERSION_MAJOR, RALO_VERSION_MINOR, RALO_VERSION_RELEASE,
+                                              RALO_VERSION_BUILD};
   if (!o.decimal.empty()) p.Separator = o.decimal[0];
   if (!o.saveAs.empty()) p.SaveDialogAnswers.push_back(o.saveAs);
   platform::SetCurrent(&p);

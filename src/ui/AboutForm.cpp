@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/BuildInfo.h"
 #include "entry/Entry.h"
 #include "ui/FormSetup.h"
 #include "ui/LanguageTables.h"
@@ -17,7 +18,7 @@ namespace {
 const char* const kImageModule[5] = {"AS", "AC", "AM", "AE", "AX"};
 
 const char* const kContactLines[5] = {
-    "Ralo Tools\tsign and print shop software",
+    RALO_COMPANY "\tsign and print shop software",
     "Web:\thttps://www.example.com/ralo",
     "Mail:\tsupport@example.com",
     "Sales:\tsales@example.com",

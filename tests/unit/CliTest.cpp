@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Document.h"
+#include "base/BuildInfo.h"
 #include "Session.h"
 #include "SvgImport.h"
 #include "TestSupport.h"
@@ -36,7 +37,9 @@ TEST_F(CliTest, AboutPrintsTheWindowAsTextOrJson) {
   o.tool = "about";
   EXPECT_EQ(Run(o), 0);
   EXPECT_NE(out.str().find("window TConfFm \"Ralo\" (modal)"), std::string::npos);
-  EXPECT_NE(out.str().find("version: -1.-1.-1.-1"), std::string::npos);
+  // The version the build carries, as the DLL's resource does on Windows.
+  EXPECT_NE(out.str().find("version: " RALO_VERSION "\n"), std::string::npos);
+  EXPECT_EQ(out.str().find("-1.-1"), std::string::npos);
   o.json = true;
   o.presses = {"HelpButton"};
   EXPECT_EQ(Run(o), 0);

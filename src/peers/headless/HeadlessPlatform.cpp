@@ -196,6 +196,10 @@ bool HeadlessPlatform::WriteTextFile(const std::string& path, const std::string&
 }
 
 bool HeadlessPlatform::ReadFileVersion(const std::string& path, platform::FileVersion& out) {
+  if (auto built = BuiltVersions.find(path); built != BuiltVersions.end()) {
+    out = built->second;
+    return true;
+  }
   // A Windows file's fixed version information starts with the signature 0xFEEF04BD.
   std::ifstream in(MapPath(path), std::ios::binary);
   if (!in) return false;

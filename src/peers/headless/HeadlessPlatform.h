@@ -23,6 +23,10 @@ class HeadlessPlatform : public platform::Platform {
   const std::string& Root() const { return root_; }
 
   // --- what a test or the CLI sets up
+  // Files this program stands in for, with the version their resource would carry: on Linux the
+  // module of the tools is the program itself, so the CLI names the module's path and the version
+  // it was built with.
+  std::map<std::string, platform::FileVersion> BuiltVersions;
   char Separator = '.';
   int WorkLeft = 0, WorkTop = 0, WorkRight = 1024, WorkBottom = 738;
   int CursorX = 100, CursorY = 100;
