@@ -10,6 +10,7 @@
 
 #include "Batch.h"
 #include "LanguageTemplate.h"
+#include "Prices.h"
 #include "Session.h"
 #include "entry/ToolRegistry.h"
 
@@ -20,7 +21,7 @@ std::string ToolHelp() {
   std::string names;
   for (const auto& t : entry::Tools())
     if (t.CliName) names += std::string(t.CliName) + " | ";
-  return names + "collect, or a numeric function identifier; or batch, language-template, language-check";
+  return names + "collect, or a numeric function identifier; or batch, prices, language-template, language-check";
 }
 
 // The commands that are not tools, with the arguments that follow them.
@@ -33,6 +34,14 @@ int RunCommand(const cli::Options& o, const cli::BatchOptions& batch, const std:
     b.paths = args;
     b.progress = ::isatty(2) == 1;
     return cli::RunBatch(b, std::cout, std::cerr);
+  }
+  if (o.tool == "prices") {
+    cli::PricesOptions p;
+    p.root = o.root;
+    p.decimal = o.decimal;
+    p.json = o.json;
+    p.args = args;
+    return cli::RunPrices(p, std::cout, std::cerr);
   }
   if (o.tool == "language-template") {
     if (!args.empty()) {
@@ -101,7 +110,11 @@ int main(int argc, char** argv) {
   app.add_flag("--hints", hints, "language-template, language-check: the hint file instead of the language file");
   std::vector<std::string> args;
   app.add_option("tool", o.tool, ToolHelp());
-  app.add_option("args", args, "batch: files and folders; language-check: the language file");
+  app.add_option("args", args, "batch: files and folders; prices: list, add, set or remove and theirs; language-check: the language file");
+  // A command after which --help is given prints its own usage.
+  bool help = false;
+  app.set_help_flag();
+  app.add_flag("-h,--help", help, "print this help; after prices, its own usage");
   app.failure_message([](const CLI::App*, const CLI::Error& e) { return "ralo: " + std::string(e.what()) + "\n"; });
   try {
     app.parse(argc, argv);
@@ -110,6 +123,14 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << "ralo: " << e.what() << " (see ralo --help)\n";
     return 2;
+  }
+  if (help) {
+    if (o.tool == "prices") {
+      std::cout << cli::PricesUsage();
+    } else {
+      std::cout << app.help();
+    }
+    return 0;
   }
   if (!worker.empty()) return cli::MeasureDocument(o.root.empty() ? cli::DefaultRoot() : o.root, worker, batch.fault, std::cout);
   if (o.tool.empty()) {

@@ -39,13 +39,14 @@ class TCostConfigFm : public vcl::Form {
   void ToolButton6Click(vcl::Component& sender);  // edit
   void ToolButton7Click(vcl::Component& sender);  // move up
   void ToolButton8Click(vcl::Component& sender);  // move down
+  // Writes one list whole into its price file, as OK does (also for `ralo prices`).
+  void SavePriceList(const char* path, const vcl::ListView& list);
 
  private:
   vcl::ListView& ListOf(vcl::Component& sender);
   int IconOf(const vcl::ListView& list) const { return &list == ecpM ? 3 : 4; }
   void BuildPricesPage();
   void LoadPriceList(const char* path, vcl::ListView& list);
-  void SavePriceList(const char* path, const vcl::ListView& list);
 };
 
 }  // namespace tools
