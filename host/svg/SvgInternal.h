@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ArcCubics.h"
 #include "Document.h"
 
 namespace host::svg::detail {
@@ -75,9 +76,7 @@ bool ParseViewBox(std::string_view s, double& x, double& y, double& w, double& h
 // ---------------------------------------------------------------------------------------------
 // Path geometry in user space. A straight segment has its control points on its ends.
 
-struct Segment {
-  double x1, y1, x2, y2, x, y;  // first control point, second control point, end
-};
+using host::geom::Segment;  // first control point, second control point, end
 
 struct Subpath {
   double x0 = 0, y0 = 0;  // the start
@@ -90,9 +89,8 @@ struct Subpath {
 // browser draws it; returns false then. Subpaths without any segment are left out.
 bool ParsePathData(std::string_view d, std::vector<Subpath>& out);
 
-// Appends the cubics of an SVG arc from (x0, y0) to (x, y); phi in radians.
-void ArcToCubics(double x0, double y0, double rx, double ry, double phi, bool largeArc, bool sweep,
-                 double x, double y, std::vector<Segment>& out);
+// Arcs become cubics through the routine the other readers share.
+using host::geom::ArcToCubics;
 
 // Basic shapes as subpaths, in the order and direction SVG draws them.
 Subpath RectPath(double x, double y, double w, double h, double rx, double ry);
