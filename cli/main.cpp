@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Batch.h"
+#include "BatchWorker.h"
 #include "LanguageTemplate.h"
 #include "Prices.h"
 #include "Session.h"
@@ -58,6 +59,15 @@ int RunCommand(const cli::Options& o, const cli::BatchOptions& batch, const std:
     return cli::CheckLanguageFile(args[0], hints, std::cout, std::cerr);
   }
   return -1;
+}
+
+// A batch's worker process: started by the batch with its own process id. Records go to the
+// standard output it was given; anything else the process prints goes to its error stream.
+int RunWorker(const std::string& root, const std::string& parent, const std::string& fault) {
+  if (!cli::DieWithParent(std::atol(parent.c_str()))) return 1;
+  const int records = ::dup(1);
+  if (records < 0 || ::dup2(2, 1) < 0) return 1;
+  return cli::RunBatchWorker(root, fault, 0, records);
 }
 
 }  // namespace
@@ -132,7 +142,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (!worker.empty()) return cli::MeasureDocument(o.root.empty() ? cli::DefaultRoot() : o.root, worker, batch.fault, std::cout);
+  if (!worker.empty()) return RunWorker(o.root.empty() ? cli::DefaultRoot() : o.root, worker, batch.fault);
   if (o.tool.empty()) {
     std::cerr << "ralo: tool is required (see ralo --help)\n";
     return 2;

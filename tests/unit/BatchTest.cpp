@@ -5,12 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "Batch.h"
 #include "Session.h"
+#include "ui/Units.h"
 
 #ifndef RALO_BIN
 #error "RALO_BIN must name the ralo program"
@@ -102,6 +104,7 @@ TEST_F(BatchTest, RowsAreTheFiguresOfTheSingleRuns) {
     EXPECT_EQ(row["shapes"], collect["count"]);
     EXPECT_EQ(row["notCurves"], collect["NotCurves"]);
 
+    // The rows hold the models' figures; the windows show them cut to a few decimals.
     const nlohmann::json lengthRun = Single(file, "length");
     const nlohmann::json* length = Component(lengthRun, "TeLengthFm", "RaloNumericEdit1");
     EXPECT_EQ(row["length"].get<double>(), length ? (*length)["value"].get<double>() : 0.0);
@@ -112,17 +115,21 @@ TEST_F(BatchTest, RowsAreTheFiguresOfTheSingleRuns) {
     const nlohmann::json areaRun = Single(file, "area");
     const nlohmann::json* area = Component(areaRun, "TScaleFm", "ListView1");
     fs::remove(dir / "root/ini/AI/Scale/Config.ini");
-    EXPECT_EQ(row["area"].get<double>(), area ? Cell((*area)["items"][0][1]) : 0.0);
+    EXPECT_EQ(ui::CutToDecimals(row["area"].get<double>(), 4), area ? Cell((*area)["items"][0][1]) : 0.0);
 
     const nlohmann::json costRun = Single(file, "cost");
     const nlohmann::json* cost = Component(costRun, "TeCostFm", "ListView1");
     ASSERT_TRUE(cost);
     const auto& totals = (*cost)["items"].back();  // caption, then columns 1 ... 9
-    EXPECT_EQ(row["materialQuantity"].get<double>(), Cell(totals[2]));
-    EXPECT_EQ(row["materialCost"].get<double>(), Cell(totals[4]));
-    EXPECT_EQ(row["serviceQuantity"].get<double>(), Cell(totals[5]));
-    EXPECT_EQ(row["serviceCost"].get<double>(), Cell(totals[8]));
-    EXPECT_EQ(row["totalCost"].get<double>(), Cell(totals[9]));
+    const struct {
+      const char* key;
+      size_t column;
+      int decimals;
+    } shown[] = {{"materialQuantity", 2, 2}, {"materialCost", 4, 2}, {"serviceQuantity", 5, 4},
+                 {"serviceCost", 8, 2}, {"totalCost", 9, 2}};
+    for (const auto& c : shown)
+      EXPECT_EQ(ui::CutToDecimals(row[c.key].get<double>(), c.decimals), Cell(totals[c.column])) << c.key;
+    EXPECT_EQ(row["materialUnit"], "m");  // the default settings: metres of a roll
   }
   EXPECT_TRUE(sawSvgz);
 }
@@ -150,6 +157,70 @@ TEST_F(BatchTest, AFailingWorkerGivesAnErrorRowAndTheRowsKeepTheirOrder) {
   o.paths = {files[4]};
   o.fault.clear();
   EXPECT_EQ(Batch(o), 0);
+}
+
+TEST_F(BatchTest, NamesThatLookLikeRecordsGetTheirOwnRows) {
+  // Each is not an SVG document: its row must carry the reader's error for that very name.
+  const std::vector<std::string> names = {"bad{1}.svg", "7\n{}.svg", "x\",\"error\":null}.svg", "12"};
+  std::vector<std::string> files;
+  for (const std::string& name : names) {
+    files.push_back((dir / name).string());
+    std::ofstream(files.back()) << "no document";
+  }
+  files.push_back(Svg("good.svg", 2));
+  auto o = Options(files);
+  o.jobs = 2;
+  o.json = true;
+  EXPECT_EQ(Batch(o), 1);
+  const nlohmann::json rows = Rows();
+  ASSERT_EQ(rows.size(), files.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(rows[i]["file"], files[i]);
+    const std::string error = rows[i]["error"].is_string() ? rows[i]["error"].get<std::string>() : "";
+    EXPECT_NE(error.find(files[i]), std::string::npos) << error;
+    EXPECT_EQ(error.find("worker"), std::string::npos) << error;
+  }
+  EXPECT_TRUE(rows[4]["error"].is_null()) << rows[4];
+}
+
+TEST_F(BatchTest, AWorkerMeasuresFileAfterFileAndOnlyACrashStartsAnother) {
+  // The workers are started through a script that notes each start.
+  const fs::path starts = dir / "starts";
+  const fs::path self = dir / "ralo-counted";
+  std::ofstream(self) << "#!/bin/sh\necho started >> '" << starts.string() << "'\nexec '" << RALO_BIN << "' \"$@\"\n";
+  fs::permissions(self, fs::perms::owner_all);
+  auto startsCounted = [&] {
+    std::ifstream in(starts);
+    return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+  };
+  std::vector<std::string> files;
+  for (int i = 0; i < 6; ++i) files.push_back(Svg("f" + std::to_string(i) + ".svg", i + 1));
+  auto o = Options(files);
+  o.self = self.string();
+  o.jobs = 1;
+  o.json = true;
+  const struct {
+    std::string fault;
+    long starts;
+  } cases[] = {{"", 1}, {"crash:f2.svg", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    fs::remove(starts);
+    o.fault = c.fault;
+    EXPECT_EQ(Batch(o), c.fault.empty() ? 0 : 1) << err.str();
+    EXPECT_EQ(startsCounted(), c.starts);
+    const nlohmann::json rows = Rows();
+    ASSERT_EQ(rows.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (!c.fault.empty() && i == 2) {
+        EXPECT_NE(rows[i]["error"].get<std::string>().find("the worker crashed"), std::string::npos) << rows[i];
+        continue;
+      }
+      EXPECT_TRUE(rows[i]["error"].is_null()) << rows[i];
+      EXPECT_EQ(rows[i]["shapes"], i + 1);  // the document's own figures, nothing left from the one before
+    }
+  }
 }
 
 TEST_F(BatchTest, AWorkerOverTheTimeLimitIsStopped) {
@@ -196,9 +267,11 @@ TEST_F(BatchTest, TheCsvReadsBackExactlyAndIsReplacedWhole) {
     EXPECT_EQ(std::strtod(cell.c_str(), nullptr), rows[0][key].get<double>()) << key << " " << cell;
   }
 
+  // A target that cannot be written is found before anything is measured.
   o.csv = (dir / "no-such-folder" / "rows.csv").string();
-  EXPECT_EQ(Batch(o), 1);
-  EXPECT_NE(err.str().find("cannot be written"), std::string::npos) << err.str();
+  o.fault = "hang:plain.svg";  // would take the whole time limit if it were measured
+  EXPECT_EQ(Batch(o), 2);
+  EXPECT_NE(err.str().find("cannot be written (no folder"), std::string::npos) << err.str();
 }
 
 TEST_F(BatchTest, BadArgumentsAndTheProgressLine) {

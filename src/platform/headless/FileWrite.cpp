@@ -75,7 +75,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   if (fd < 0) return false;
   // The new file keeps the permissions of the one it replaces.
   if (exists) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = WriteAll(fd, bytes);
+  // On the disk before the rename, so a crash leaves the old file or the new one, never an empty one.
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int e = errno;
   if (::close(fd) != 0 && ok) ok = false, e = errno;
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, e = errno;

@@ -46,6 +46,17 @@ double FiniteQuantity(double value, const char* what) {
   return 0;
 }
 
+TCostTotals CostTotals(const TFormData& fd) {
+  auto total = [&fd](double TFormSingleData::*field, const char* what) {
+    double sum = 0;
+    for (int k = 1; k <= fd.Count; ++k) sum += fd.Item[static_cast<size_t>(k)].*field;
+    return FiniteQuantity(sum, what);
+  };
+  return {total(&TFormSingleData::MediaLength, "sheet total"), total(&TFormSingleData::MediaPriceValue, "sheet amount total"),
+          total(&TFormSingleData::CutLength, "service total"), total(&TFormSingleData::CutPriceValue, "service amount total"),
+          total(&TFormSingleData::CommonPrice, "common total")};
+}
+
 std::string TPriceData::NameAt(int index) const {
   if (index < 1 || index > Count || index >= static_cast<int>(Item.size())) return {};
   return Item[static_cast<size_t>(index)].Name;

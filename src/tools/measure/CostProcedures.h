@@ -89,6 +89,13 @@ void PriceRows(TFormData& fd, const TCostData& d, const std::vector<int>& order,
 // Amounts of one row again from its stored prices; quantities stay.
 void RepriceRow(TFormSingleData& r, const TParameters& p);
 
+// The sums of the priced rows, as the totals row shows them before unit conversion: quantities in
+// millimetres (square millimetres for an area), amounts in the price lists' currency.
+struct TCostTotals {
+  double MediaLength = 0, MediaPriceValue = 0, CutLength = 0, CutPriceValue = 0, CommonPrice = 0;
+};
+TCostTotals CostTotals(const TFormData& fd);
+
 // A row's name: the shape's name, or its colour as "#RRGGBB" when it has none.
 std::string RowName(const std::string& shapeName, TColor color);
 

@@ -1,0 +1,234 @@
+#include "BatchWorker.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+
+#include "Automation.h"
+#include "SvgImport.h"
+#include "entry/ToolRegistry.h"
+#include "illustrator/GeometryModel.h"
+#include "illustrator/Session.h"
+#include "peers/headless/HeadlessPlatform.h"
+#include "peers/headless/User.h"
+#include "tools/measure/CostForm.h"
+#include "tools/measure/LengthForm.h"
+#include "tools/measure/ScaleForm.h"
+#include "ui/LanguageTables.h"
+#include "ui/Units.h"
+#include "ui/vcl/EventLoop.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+// ---- frames ----
+
+std::string Frame(std::string_view payload) {
+  return std::to_string(payload.size()) + "\n" + std::string(payload);
+}
+
+bool FrameReader::Next(std::string& payload) {
+  if (broken_) return false;
+  const size_t newline = buffer_.find('\n');
+  if (newline == std::string::npos) {
+    broken_ = buffer_.size() > 20;  // no length is that long
+    return false;
+  }
+  size_t length = 0;
+  const auto [end, ec] = std::from_chars(buffer_.data(), buffer_.data() + newline, length);
+  if (ec != std::errc() || end != buffer_.data() + newline || newline == 0) {
+    broken_ = true;
+    return false;
+  }
+  if (buffer_.size() - newline - 1 < length) return false;
+  payload = buffer_.substr(newline + 1, length);
+  buffer_.erase(0, newline + 1 + length);
+  return true;
+}
+
+// ---- measuring ----
+
+namespace {
+
+// A window with a progress bar closes itself; anything else (the message boxes) is dismissed.
+bool AnswerQuietly(vcl::Form& f) {
+  for (int i = 0; i < f.ComponentCount(); ++i)
+    if (dynamic_cast<vcl::ProgressBar*>(f.Components(i))) return false;
+  headless::ClickCloseBox(f);
+  return true;
+}
+
+// Every window goes, as when the editor unloads the library between two documents.
+void CloseAllWindows() {
+  auto& alive = vcl::AllForms();
+  for (vcl::Form* f : std::vector<vcl::Form*>(alive.begin(), alive.end())) delete f;
+  vcl::EventLoop::Instance().Reset();
+}
+
+// Runs the tool as the export does; false when it failed (the reason is in the crash log).
+bool Start(const char* tool) {
+  const entry::ToolEntry* t = entry::FindTool(std::string_view(tool));
+  return t && entry::RunStarter(t->FunctionId);
+}
+
+const char* LengthUnitName(int unit) {
+  switch (unit) {
+    case ui::kMetre: return "m";
+    case ui::kInch: return "in";
+    default: return "mm";
+  }
+}
+const char* AreaUnitName(int unit) {
+  switch (unit) {
+    case ui::kMetre: return "m2";
+    case ui::kInch: return "in2";
+    case ui::kSquareDecimetre: return "dm2";
+    default: return "mm2";
+  }
+}
+
+// The three tools one after another on the open document, each figure read from the tool's model.
+void MeasureOpenDocument(BatchRow& row, const std::string& log) {
+  const std::string failed = " tool failed; the reason is in " + log;
+  if (!Start("length")) {
+    row.error = "the Length" + failed;
+    return;
+  }
+  // The Length tool keeps no window when the total is 0.
+  const tools::TeLengthFm* length = tools::eLengthFm.Get();
+  row.length = length ? length->D.TotalLength : 0.0;
+  CloseAllWindows();
+
+  if (!Start("area")) {
+    row.error = "the Area" + failed;
+    return;
+  }
+  const tools::AreaSums sums = tools::SumAreas();
+  row.area = illustrator::ShapeData.count == 0 ? 0.0 : sums.Outer - sums.Inner;
+  CloseAllWindows();
+
+  if (!Start("cost")) {
+    row.error = "the Cost" + failed;
+    return;
+  }
+  row.shapes = illustrator::ShapeData.count;
+  row.notCurves = illustrator::ShapeData.NotCurves;
+  row.materialQuantity = row.materialCost = row.serviceQuantity = row.serviceCost = row.totalCost = 0.0;
+  tools::TParameters p;
+  if (const tools::TeCostFm* cost = tools::eCostFm.Get(); cost && cost->Visible()) {
+    p = cost->P;
+    const tools::TCostTotals t = tools::CostTotals(cost->FD);
+    row.materialQuantity = p.SheetAsLength ? ui::LengthToUnits(t.MediaLength, p.Units, -1)
+                                           : ui::AreaToUnits(t.MediaLength, p.Units, -1);
+    row.serviceQuantity = p.UseLength ? ui::LengthToUnits(t.CutLength, p.Units, -1) : ui::AreaToUnits(t.CutLength, p.Units, -1);
+    row.materialCost = t.MediaPriceValue;
+    row.serviceCost = t.CutPriceValue;
+    row.totalCost = t.CommonPrice;
+  } else {
+    tools::ReadCostParameters(p);
+  }
+  row.materialUnit = p.SheetAsLength ? LengthUnitName(p.Units) : AreaUnitName(p.Units);
+  row.serviceUnit = p.UseLength ? LengthUnitName(p.Units) : AreaUnitName(p.Units);
+  CloseAllWindows();
+}
+
+}  // namespace
+
+DocumentMeasurer::DocumentMeasurer(const std::string& root)
+    : platform_(std::make_unique<headless::HeadlessPlatform>(root)) {
+  platform::SetCurrent(platform_.get());
+  platform_->Answer = AnswerQuietly;
+  ui::LoadLanguageTables();
+}
+
+DocumentMeasurer::~DocumentMeasurer() {
+  CloseAllWindows();
+  platform::SetCurrent(nullptr);
+}
+
+std::vector<BatchRow> DocumentMeasurer::Measure(const std::string& file) {
+  BatchRow row;
+  row.file = file;
+  host::Editor editor;
+  std::string why;
+  editor.document = host::svg::LoadSvg(file, why);
+  if (editor.document && !host::svg::Select(*editor.document, "all", why)) editor.document.reset();
+  if (!editor.document) {
+    row.error = why;
+    return {row};
+  }
+  host::EditorFactory factory(editor);
+  illustrator::SetApplicationFactory(&factory);
+  illustrator::ResetSession();
+  platform_->Messages.clear();
+  try {
+    MeasureOpenDocument(row, platform_->MapPath("c:\\Ralo\\log.txt"));
+  } catch (const std::exception& e) {
+    row.error = std::string("measuring failed: ") + e.what();
+  }
+  // Nothing of this document outlives it: windows, the connection to its editor, the collection.
+  CloseAllWindows();
+  illustrator::ResetSession();
+  illustrator::SetApplicationFactory(nullptr);
+  illustrator::ShapeData = {};
+  if (!row.Measured()) row.ClearFigures();
+  return {row};
+}
+
+// ---- the worker process ----
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void InjectFault(const std::string& fault, const std::string& file) {
+  if (fault.empty()) return;
+  const std::string name = fs::path(file).filename().string();
+  if (fault == "crash:" + name) std::abort();
+  if (fault == "hang:" + name)
+    while (true) ::pause();
+}
+
+}  // namespace
+
+bool DieWithParent(long parentPid) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // A parent that ended before the line above gave this process to another one: no signal comes.
+  return static_cast<long>(::getppid()) == parentPid;
+}
+
+int RunBatchWorker(const std::string& root, const std::string& fault, int in, int out) {
+  DocumentMeasurer measurer(root);
+  FrameReader requests;
+  char buf[4096];
+  while (true) {
+    std::string file;
+    while (!requests.Next(file)) {
+      if (requests.Broken()) return 2;
+      const ssize_t n = ::read(in, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return requests.Pending() ? 2 : 0;  // the parent has no more files
+      requests.Append(buf, static_cast<size_t>(n));
+    }
+    InjectFault(fault, file);
+    if (!WriteAll(out, Frame(EncodeRecord(measurer.Measure(file))))) return 1;
+  }
+}
+
+}  // namespace cli
