@@ -10,7 +10,7 @@ prefix=$1
 display=$2
 role=${3:-}
 state=$(dirname "$prefix")
-export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
 
 mkdir -p "$state"
 # One set-up at a time (test discovery may start one while the fixture runs another). Every
