@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 
 #include "entry/LanguageTemplate.h"
@@ -51,14 +52,23 @@ int PrintLanguageTemplate(bool hints, std::ostream& out, std::ostream&) {
 }
 
 int CheckLanguageFile(const std::string& file, bool hints, std::ostream& out, std::ostream& err) {
+  // Asked before opening: opening a FIFO would wait for a writer, and a device may never end.
   std::error_code ec;
-  if (!std::ifstream(file) || fs::is_directory(file, ec)) {
+  const fs::file_status status = fs::status(file, ec);
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+    err << "ralo: " << file << ": not a regular file\n";
+    return 2;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (ec || !in.good() && !in.eof()) {
     err << "ralo: " << file << ": cannot be read\n";
     return 2;
   }
   const auto sections = Sections(hints);
   headless::PortableIni ini(file);
-  const auto findings = entry::CheckLanguageFile(ini, sections, hints);
+  auto findings = entry::CheckLanguageFile(ini, sections, hints);
+  if (auto encoding = entry::EncodingFinding(bytes)) findings.insert(findings.begin(), *encoding);
   for (const std::string& f : findings) out << f << "\n";
   return findings.empty() ? 0 : 1;
 }

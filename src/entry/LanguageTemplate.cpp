@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "base/Utf8.h"
+
 #include "entry/WindowRegistry.h"
 #include "platform/Platform.h"
 #include "ui/LanguageKeys.h"
@@ -85,6 +87,11 @@ std::string RenderTemplate(const std::vector<TemplateSection>& sections, bool hi
                           : "; Language file: c:\\Ralo\\ini\\LangAI.ini. The string tables come first, then one section per\n"
                             "; window: -1 is the window's caption, every other key a component's text. Translate the\n"
                             "; values; keep the section names and the keys. A key left out keeps the built-in text.\n";
+  out += "; Quoting: the program drops spaces at both ends of a value and one pair of quotes (\" or ')\n"
+         "; around the whole value. A text that starts or ends with a space is therefore written in\n"
+         "; quotes (key=\"Fill \"); keep the quotes at both ends and translate what is between them.\n"
+         "; Save the file in the system's ANSI code page, or as UTF-16 with a byte-order mark for\n"
+         "; text beyond it; the program reads UTF-8 as ANSI.\n";
   for (const TemplateSection& s : sections) {
     out += "\n[" + s.Name + "]\n";
     std::map<std::string, std::string> first;  // key -> the component that holds it first
@@ -117,7 +124,11 @@ std::vector<std::string> CheckLanguageFile(platform::IniFile& file, const std::v
   std::set<std::string> present;
   for (const std::string& name : file.ReadSections()) {
     const std::string lower = Lower(name);
-    if (!present.insert(lower).second) continue;
+    if (!present.insert(lower).second) {
+      findings.push_back("[" + name + "]: a second copy of this section; the program reads only the first copy and "
+                         "ignores every key of this one");
+      continue;
+    }
     auto it = known.find(lower);
     if (it == known.end()) {
       // An empty table row ("ProgressCaptions7") is never read either.
@@ -127,9 +138,14 @@ std::vector<std::string> CheckLanguageFile(platform::IniFile& file, const std::v
     const TemplateSection& s = *it->second;
     std::set<std::string> keys;
     for (const TemplateEntry& e : s.Entries) keys.insert(Lower(e.Key));
-    std::set<std::string> seen;
+    std::set<std::string> seen, repeated;
     for (const std::string& key : file.ReadSectionKeys(name)) {
-      if (!seen.insert(Lower(key)).second) continue;
+      if (!seen.insert(Lower(key)).second) {
+        if (repeated.insert(Lower(key)).second)
+          findings.push_back("[" + name + "] " + key + ": set more than once in this section; the program reads only "
+                             "the first value");
+        continue;
+      }
       if (!keys.count(Lower(key)))
         findings.push_back("[" + name + "] " + key + ": " +
                            (s.Window ? "no component or item of the window has this key" : "no entry of the table has this key"));
@@ -160,6 +176,33 @@ std::vector<std::string> CheckLanguageFile(platform::IniFile& file, const std::v
     }
   }
   return findings;
+}
+
+std::optional<std::string> EncodingFinding(std::string_view bytes) {
+  auto starts = [&](std::string_view bom) { return bytes.substr(0, bom.size()) == bom; };
+  if (starts("\xFF\xFE") || starts("\xFE\xFF")) return std::nullopt;
+  if (starts("\xEF\xBB\xBF"))
+    return std::string("the file starts with a UTF-8 byte-order mark, which the program does not take: it reads the "
+                       "file in the system's ANSI code page, and a section named on the first line is lost; save it "
+                       "as UTF-16 with a byte-order mark");
+  const std::string read = "the file has no byte-order mark, so the program reads it in the system's ANSI code page";
+  if (bytes.find('\0') != std::string_view::npos)
+    return read + ", but its NUL bytes say it is UTF-16: save it as UTF-16 with a byte-order mark";
+  // Only what the program reads counts: text beyond ASCII in a comment is never shown.
+  std::string read_text;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(at, end - at);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] != ';') read_text.append(line).push_back('\n');
+    at = end + 1;
+  }
+  const bool beyond_ascii = std::any_of(read_text.begin(), read_text.end(), [](char c) { return c & 0x80; });
+  if (beyond_ascii && base::ValidUtf8(read_text) == read_text)
+    return read + ", but its text beyond ASCII is UTF-8 and would show garbled: save it as UTF-16 with a "
+                  "byte-order mark";
+  return std::nullopt;
 }
 
 }  // namespace entry

@@ -2,7 +2,9 @@
 // from the translated windows themselves, and the check of a translator's file against them.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -43,5 +45,10 @@ std::string RenderTemplate(const std::vector<TemplateSection>& sections, bool hi
 // entries the file lacks (language file only).
 std::vector<std::string> CheckLanguageFile(platform::IniFile& file, const std::vector<TemplateSection>& sections,
                                            bool hints);
+
+// What the program makes of a language file's bytes when they are not what they seem: a file
+// without a byte-order mark is read in the system's ANSI code page, so UTF-16 or UTF-8 text without
+// one is read garbled. Empty when the file is read as written.
+std::optional<std::string> EncodingFinding(std::string_view bytes);
 
 }  // namespace entry

@@ -1,6 +1,8 @@
 // The translators' templates read back as language and hint files, and the checker's findings.
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -135,8 +137,9 @@ TEST_F(LanguageTemplateTest, TheCheckerFindsTheFourKindsOfFault) {
             "[Nowhere]\r\nx=1\r\n"
             "[ProgressCaptions7]\r\n000=never read\r\n"
             "[TeLengthFm]\r\n; a comment\r\n-1=Length\r\n9999999=nothing\r\n" +
-                ui::NameKey("Button3") + "=Again\r\n"
-            "[TTwinFm]\r\n-1=Twins\r\n");
+                ui::NameKey("Button3") + "=Again\r\n-1=Length again\r\n-1=and again\r\n"
+            "[TTwinFm]\r\n-1=Twins\r\n"
+            "[telengthfm]\r\n-1=a second copy\r\n");
   headless::PortableIni ini((root / "check.ini").string());
   const auto findings = entry::CheckLanguageFile(ini, sections, false);
   std::vector<std::string> other;
@@ -150,7 +153,10 @@ TEST_F(LanguageTemplateTest, TheCheckerFindsTheFourKindsOfFault) {
                        "[Nowhere]: no table and no window reads this section",
                        "[ProgressCaptions7]: no table and no window reads this section",
                        "[TeLengthFm] 9999999: no component or item of the window has this key",
+                       "[TeLengthFm] -1: set more than once in this section; the program reads only the first value",
                        "[TTwinFm] " + twinKey + ": ab and ba give the same key; one text serves both",
+                       "[telengthfm]: a second copy of this section; the program reads only the first copy and "
+                       "ignores every key of this one",
                    }));
   size_t shown = 0;
   for (const TemplateSection& s : sections)
@@ -184,6 +190,51 @@ TEST_F(LanguageTemplateTest, TheCommandsPrintTheTemplateAndCheckItClean) {
   EXPECT_EQ(out.str(), "[Odd]: no table and no window reads this section\n");
   EXPECT_EQ(cli::CheckLanguageFile((root / "missing.ini").string(), false, out, err), 2);
   EXPECT_EQ(err.str(), "ralo: " + (root / "missing.ini").string() + ": cannot be read\n");
+}
+
+// The file as the program will read it: what is not a regular file is refused at once, and text
+// that a missing byte-order mark makes the program read in the ANSI code page is a finding.
+TEST_F(LanguageTemplateTest, TheCheckerRefusesWhatIsNoFileAndNamesTheEncodingTheProgramReads) {
+  const std::string fifo = (root / "pipe.ini").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::CheckLanguageFile(fifo, false, out, err), 2);  // returns at once: no writer ever comes
+  EXPECT_EQ(err.str(), "ralo: " + fifo + ": not a regular file\n");
+
+  auto utf16 = [](const std::string& ascii, bool bom) {
+    std::string bytes = bom ? "\xFF\xFE" : "";
+    for (char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+  };
+  const std::string clean = "[TeLengthFm]\r\n-1=L\xC3\xA4nge\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* finding;  // the start of the first finding, or null for none
+  };
+  const Case cases[] = {
+      {"UTF-16 with its mark", utf16("[TeLengthFm]\r\n-1=Length\r\n", true), nullptr},
+      {"UTF-16 without a mark", utf16("[TeLengthFm]\r\n-1=Length\r\n", false),
+       "the file has no byte-order mark, so the program reads it in the system's ANSI code page, but its NUL bytes "
+       "say it is UTF-16"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + clean, "the file starts with a UTF-8 byte-order mark, which the program does not take"},
+      {"UTF-8 in a comment only", "; L\xC3\xA4nge\r\n[TeLengthFm]\r\n-1=Length\r\n", nullptr},
+      {"UTF-8 without a mark", clean,
+       "the file has no byte-order mark, so the program reads it in the system's ANSI code page, but its text "
+       "beyond ASCII is UTF-8"},
+      {"ANSI (Latin-1)", "[TeLengthFm]\r\n-1=L\xE4nge\r\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    WriteFile("encoded.ini", c.bytes);
+    out.str("");
+    const int code = cli::CheckLanguageFile((root / "encoded.ini").string(), true, out, err);
+    if (c.finding) {
+      EXPECT_EQ(code, 1) << c.what;
+      EXPECT_EQ(out.str().rfind(c.finding, 0), 0u) << c.what << ": " << out.str();
+    } else {
+      EXPECT_EQ(out.str().find("byte-order mark"), std::string::npos) << c.what << ": " << out.str();
+    }
+  }
 }
 
 // The templates hold the windows of the list; a tool whose window is missing from it fails here.
