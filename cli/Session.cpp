@@ -104,12 +104,11 @@ bool SaveDocument(const host::Document& doc, const std::string& path, std::strin
     why = path + ": cannot be written (a folder)";
     return false;
   }
-  const auto temp = std::filesystem::temp_directory_path(ec) / ("ralo-out-" + std::to_string(::getpid()) + ".svg");
-  if (!host::svg::SaveSvg(doc, temp.string(), why)) return false;
-  std::ifstream in(temp, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  std::filesystem::remove(temp, ec);
+  std::string bytes;
+  if (!host::svg::WriteSvg(doc, bytes, why, host::svg::IsCompressedName(path))) {
+    why = path + ": " + why;
+    return false;
+  }
   if (!headless::WriteWholeFile(target, bytes)) {
     why = path + ": cannot be written (" + std::strerror(errno) + ")";
     return false;

@@ -38,9 +38,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "SvgGzip.h"
 #include "SvgImport.h"
 #include "SvgInternal.h"
 #include "SvgSource.h"
+#include "SvgSplice.h"
 
 namespace host::svg {
 
@@ -53,13 +55,23 @@ constexpr const char* kInkscapeNs = "http://www.inkscape.org/namespaces/inkscape
 
 struct NotFinite {};
 
-// The shortest text that reads back as the same double.
+// A number as the shortest text that reads back as the value rounded to 1e-9: the binary noise
+// of arithmetic ("-99.99999999999997") does not reach the file.
 void AppendNumber(std::string& out, double v) {
   if (!std::isfinite(v)) throw NotFinite{};
-  if (v == 0) v = 0;  // no "-0"
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  char fixed[400], shortest[32];
+  auto f = std::to_chars(fixed, fixed + sizeof fixed, v, std::chars_format::fixed, 9);
+  char* end = f.ptr;
+  while (end > fixed && end[-1] == '0') --end;
+  if (end > fixed && end[-1] == '.') --end;
+  std::string_view rounded(fixed, static_cast<size_t>(end - fixed));
+  if (rounded == "-0") rounded = "0";
+  double back = 0;
+  std::from_chars(rounded.data(), rounded.data() + rounded.size(), back);
+  if (back == 0) back = 0;  // no "-0"
+  auto s = std::to_chars(shortest, shortest + sizeof shortest, back);
+  const std::string_view brief(shortest, static_cast<size_t>(s.ptr - shortest));
+  out.append(brief.size() < rounded.size() ? brief : rounded);
 }
 
 std::string Number(double v) {
@@ -385,6 +397,7 @@ class SourceWriter {
     copies_.assign(src_.ties.size(), {});
     layerCopies_.assign(src_.layers.size(), {});
     WalkPair(src_.xml.document_element(), root_, [&](pugi::xml_node a, pugi::xml_node b) {
+      origins_[b.internal_object()] = a;
       if (a.type() != pugi::node_element) return;
       if (auto t = tieOf.find(a.internal_object()); t != tieOf.end()) copies_[t->second] = b;
       if (auto l = layerOf.find(a.internal_object()); l != layerOf.end()) layerCopies_[l->second] = b;
@@ -426,20 +439,9 @@ class SourceWriter {
         doomed.push_back(n);
         return false;
       });
-      for (auto& n : doomed) n.parent().remove_child(n);
+      for (auto& n : doomed) Remove(n);
     }
-
-    // The reader keeps no text outside the root; a line end after each node there reads well.
-    for (pugi::xml_node n = out_.first_child(); n;) {
-      const pugi::xml_node next = n.next_sibling();
-      if (n.type() != pugi::node_pcdata) out_.insert_child_after(pugi::node_pcdata, n).set_value("\n");
-      n = next;
-    }
-    std::ostringstream out;
-    unsigned flags = pugi::format_raw | pugi::format_no_declaration;
-    if (src_.bom) flags |= pugi::format_write_bom;
-    out_.save(out, "", flags, src_.encoding);
-    return KeepEntityReferences(out.str());
+    return Serialise();
   }
 
  private:
@@ -522,16 +524,88 @@ class SourceWriter {
   }
 
   // Puts a node after the element of the item before it in the container, else first; moves it
-  // there when move is set, else puts a copy there. Returns the node placed.
+  // there when move is set, else puts a copy there. On a line of its own, indented as its
+  // neighbours, when they are on lines of their own. Returns the node placed.
   pugi::xml_node Place(pugi::xml_node node, Context& ctx, bool move) {
-    pugi::xml_node placed;
-    if (ctx.last && ctx.last.parent() == ctx.container) {
-      placed = move ? ctx.container.insert_move_after(node, ctx.last) : ctx.container.insert_copy_after(node, ctx.last);
-    } else {
-      placed = move ? ctx.container.prepend_move(node) : ctx.container.prepend_copy(node);
+    if (move) {
+      if (pugi::xml_node before = node.previous_sibling(); IsLineBreak(before)) before.parent().remove_child(before);
     }
+    pugi::xml_node placed = PutNext(ctx, [&](pugi::xml_node after) {
+      if (after) return move ? ctx.container.insert_move_after(node, after) : ctx.container.insert_copy_after(node, after);
+      return move ? ctx.container.prepend_move(node) : ctx.container.prepend_copy(node);
+    });
     if (!placed) throw std::runtime_error("cannot place an element");
     return placed;
+  }
+
+  // Makes the node where the next item of the container goes: make(after) puts it after that
+  // node, or first when it is null.
+  template <typename Make>
+  pugi::xml_node PutNext(Context& ctx, Make&& make) {
+    if (ctx.last && ctx.last.parent() == ctx.container) {
+      pugi::xml_node after = ctx.last;
+      if (pugi::xml_node ws = ctx.last.previous_sibling(); IsLineBreak(ws)) {
+        const std::string indent = Indentation(ws);
+        after = ctx.container.insert_child_after(pugi::node_pcdata, ctx.last);
+        after.set_value(indent.c_str());
+      }
+      return make(after);
+    }
+    pugi::xml_node first = ctx.container.first_child();
+    if (!IsLineBreak(first)) return make(pugi::xml_node());
+    const std::string indent = Indentation(first);
+    pugi::xml_node node = make(first);
+    if (node) ctx.container.insert_child_after(pugi::node_pcdata, node).set_value(indent.c_str());
+    return node;
+  }
+
+  // Text of white space alone that holds a line break.
+  static bool IsLineBreak(const pugi::xml_node& n) {
+    if (n.type() != pugi::node_pcdata) return false;
+    const char* v = n.value();
+    bool lineBreak = false;
+    for (; *v; ++v) {
+      if (*v == '\n') lineBreak = true;
+      else if (*v != ' ' && *v != '\t' && *v != '\r') return false;
+    }
+    return lineBreak;
+  }
+  // The last line break of such a text and the indentation after it.
+  static std::string Indentation(const pugi::xml_node& n) {
+    const std::string v = n.value();
+    return v.substr(v.rfind('\n'));
+  }
+
+  // Takes an element out, with the line break and indentation before it.
+  static void Remove(pugi::xml_node n) {
+    pugi::xml_node parent = n.parent();
+    if (pugi::xml_node before = n.previous_sibling(); IsLineBreak(before)) parent.remove_child(before);
+    parent.remove_child(n);
+  }
+
+  // The source's bytes with the edits spliced in. The tree is written anew only when the kept
+  // text cannot be matched to it (an encoding it cannot be converted from).
+  std::string Serialise() {
+    std::string converted, spliced;
+    const bool utf8 = src_.encoding == pugi::encoding_utf8;
+    if (utf8 || ToUtf8(src_.bytes, src_.encoding, converted)) {
+      const std::string_view text = utf8 ? std::string_view(src_.bytes) : std::string_view(converted);
+      if (Splice(text, src_.xml, out_, origins_, spliced)) {
+        if (spliced == text) return src_.bytes;
+        return FromUtf8(spliced, src_.encoding);
+      }
+    }
+    // The reader keeps no text outside the root; a line end after each node there reads well.
+    for (pugi::xml_node n = out_.first_child(); n;) {
+      const pugi::xml_node next = n.next_sibling();
+      if (n.type() != pugi::node_pcdata) out_.insert_child_after(pugi::node_pcdata, n).set_value("\n");
+      n = next;
+    }
+    std::ostringstream out;
+    unsigned flags = pugi::format_raw | pugi::format_no_declaration;
+    if (src_.bom) flags |= pugi::format_write_bom;
+    out_.save(out, "", flags, src_.encoding);
+    return KeepEntityReferences(out.str());
   }
 
   // The reader leaves a reference to an entity of the document's own DTD as text ("&ns_svg;", as
@@ -576,6 +650,7 @@ class SourceWriter {
       for (const auto& t : src_.ties) tied_.insert(t.node.internal_object());
     std::map<std::string, std::string> renamed;
     WalkPair(source, copy, [&](pugi::xml_node a, pugi::xml_node b) {
+      origins_[b.internal_object()] = a;
       if (a.type() != pugi::node_element) return;
       if (tied_.count(a.internal_object())) clone.nodes[a.internal_object()] = b;
       pugi::xml_attribute id = b.attribute("id");
@@ -781,8 +856,9 @@ class SourceWriter {
 
   pugi::xml_node Insert(Context& ctx, const char* local) {
     const std::string name = Prefixed(root_, local);
-    if (ctx.last && ctx.last.parent() == ctx.container) return ctx.container.insert_child_after(name.c_str(), ctx.last);
-    return ctx.container.prepend_child(name.c_str());
+    return PutNext(ctx, [&](pugi::xml_node after) {
+      return after ? ctx.container.insert_child_after(name.c_str(), after) : ctx.container.prepend_child(name.c_str());
+    });
   }
 
   // Paint in the style attribute, so that no rule of the file's style sheet outweighs it.
@@ -820,6 +896,7 @@ class SourceWriter {
   std::unordered_set<const void*> tied_;
   std::vector<std::unique_ptr<Context>> contexts_;
   std::vector<std::unique_ptr<Clone>> clones_;
+  Origins origins_;  // the source node each node of the written tree is, or is a copy of
   std::string inkscape_;
 };
 
@@ -854,14 +931,28 @@ bool WriteAtomically(const std::string& path, const std::string& bytes, std::str
   return true;
 }
 
+// Gzips the bytes in place when asked.
+bool Compress(std::string& bytes, bool compressed, std::string& error) {
+  error.clear();
+  if (!compressed) return true;
+  std::string packed;
+  if (!Gzip(bytes, packed, error)) {
+    error = "not written: " + error;
+    bytes.clear();
+    return false;
+  }
+  bytes = std::move(packed);
+  return true;
+}
+
 }  // namespace
 
-bool SaveSvg(const Document& doc, const std::string& path, std::string& error) {
+bool WriteSvg(const Document& doc, std::string& bytes, std::string& error, bool compressed) {
+  bytes.clear();
   try {
     if (doc.source) {
-      if (!WriteAtomically(path, SourceWriter(*doc.source, doc).Run(), error)) return false;
-      error.clear();
-      return true;
+      bytes = SourceWriter(*doc.source, doc).Run();
+      return Compress(bytes, compressed, error);
     }
     // The artboard, else the bounds of everything, else A4.
     double left = 0, top = 841.89, right = 595.28, bottom = 0;
@@ -894,7 +985,11 @@ bool SaveSvg(const Document& doc, const std::string& path, std::string& error) {
     svg.append_attribute("version") = "1.1";
     // The page size in millimetres, as sign makers' programs expect it; a user unit stays a point.
     // Exact, not rounded: a reader gets the artboard back to the last bit.
-    auto mm = [](double pt) { return Number(pt * 25.4 / 72) + "mm"; };
+    auto mm = [](double pt) {
+      char buf[32];
+      const auto r = std::to_chars(buf, buf + sizeof buf, pt * 25.4 / 72);
+      return std::string(buf, r.ptr) + "mm";
+    };
     svg.append_attribute("width") = mm(W).c_str();
     svg.append_attribute("height") = mm(H).c_str();
     svg.append_attribute("viewBox") = ("0 0 " + Number(W) + " " + Number(H)).c_str();
@@ -908,19 +1003,34 @@ bool SaveSvg(const Document& doc, const std::string& path, std::string& error) {
     // Indented while that stays small: every line of a deeply nested file would carry its depth.
     std::ostringstream out;
     x.save(out, "  ", w.depth_ <= 32 ? pugi::format_default : pugi::format_raw, pugi::encoding_utf8);
-    if (!WriteAtomically(path, out.str(), error)) return false;
-    error.clear();
-    return true;
+    bytes = out.str();
+    return Compress(bytes, compressed, error);
   } catch (const NotFinite&) {
-    error = path + ": not written: the document has a coordinate that is not a finite number";
+    error = "not written: the document has a coordinate that is not a finite number";
   } catch (const std::bad_alloc&) {
-    error = path + ": not written: out of memory";
+    error = "not written: out of memory";
   } catch (const std::exception& e) {
-    error = path + ": not written (" + e.what() + ")";
+    error = std::string("not written (") + e.what() + ")";
   } catch (...) {
-    error = path + ": not written";
+    error = "not written";
   }
+  bytes.clear();
   return false;
+}
+
+bool IsCompressedName(const std::string& path) {
+  return path.size() >= 5 && Lower(std::string_view(path).substr(path.size() - 5)) == ".svgz";
+}
+
+bool SaveSvg(const Document& doc, const std::string& path, std::string& error) {
+  std::string bytes;
+  if (!WriteSvg(doc, bytes, error, IsCompressedName(path))) {
+    error = path + ": " + error;
+    return false;
+  }
+  if (!WriteAtomically(path, bytes, error)) return false;
+  error.clear();
+  return true;
 }
 
 }  // namespace host::svg

@@ -64,4 +64,40 @@ bool Gunzip(const std::string& bytes, std::string& out, std::string& error, size
   return true;
 }
 
+bool Gzip(const std::string& bytes, std::string& out, std::string& error) {
+  out.clear();
+  z_stream z{};
+  // 16 + MAX_WBITS: a gzip wrapper, as .svgz readers expect.
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    error = "the compressor cannot start";
+    return false;
+  }
+  struct End {
+    z_stream& z;
+    ~End() { deflateEnd(&z); }
+  } end{z};
+  out.resize(deflateBound(&z, static_cast<uLong>(std::min<size_t>(bytes.size(), UINT_MAX))) + 64);
+  size_t done = 0, written = 0;
+  int r = Z_OK;
+  while (r != Z_STREAM_END) {
+    const size_t chunk = std::min<size_t>(bytes.size() - done, UINT_MAX);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + done));
+    z.avail_in = static_cast<uInt>(chunk);
+    if (out.size() - written < 64) out.resize(out.size() * 2);
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + written);
+    z.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - written, UINT_MAX));
+    const bool last = done + chunk == bytes.size();
+    r = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+    if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) {
+      out.clear();
+      error = "the compressor failed";
+      return false;
+    }
+    done += chunk - z.avail_in;
+    written = static_cast<size_t>(reinterpret_cast<char*>(z.next_out) - out.data());
+  }
+  out.resize(written);
+  return true;
+}
+
 }  // namespace host::svg

@@ -1,4 +1,5 @@
-// Gzip-compressed SVG (.svgz): recognised by its magic bytes and inflated whole before parsing.
+// Gzip-compressed SVG (.svgz): recognised by its magic bytes and inflated whole before parsing;
+// written compressed when the target is named .svgz.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +14,8 @@ bool IsGzip(const std::string& bytes);
 // is corrupt, truncated, followed by garbage, or would inflate beyond `limit` bytes; `out` is then
 // empty, so a partial document is never parsed.
 bool Gunzip(const std::string& bytes, std::string& out, std::string& error, size_t limit = size_t{1} << 30);
+
+// Compresses `bytes` as one gzip member. False with a reason when the compressor fails.
+bool Gzip(const std::string& bytes, std::string& out, std::string& error);
 
 }  // namespace host::svg

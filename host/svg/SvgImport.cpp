@@ -1008,7 +1008,7 @@ std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error) {
     source->encoding = r.encoding;
     source->bom = bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 ||
                   bytes.rfind("\xFE\xFF", 0) == 0;
-    bytes = std::string();
+    source->bytes = std::move(bytes);
     const pugi::xml_node root = source->xml.document_element();
     Reader reader(root, source.get());
     if (!root || reader.Name(root) != "svg") {

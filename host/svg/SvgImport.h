@@ -24,8 +24,14 @@ std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error);
 // the given order. Returns false with a reason when an id names no top-level item.
 bool Select(Document& doc, const std::string& selection, std::string& error);
 
-// Writes the document as SVG: a loaded document as its file with the editor's changes applied,
-// any other whole. False with a reason when the file cannot be written.
+// The document as SVG bytes, gzip-compressed when asked: a loaded document as its file with the
+// editor's changes spliced in (an unchanged one byte for byte), any other whole. False with a
+// reason when the document cannot be written (a coordinate that is not finite).
+bool WriteSvg(const Document& doc, std::string& bytes, std::string& error, bool compressed = false);
+// True for a name that ends in ".svgz" (in any case): such a file is written compressed.
+bool IsCompressedName(const std::string& path);
+// Writes the document as SVG into a file (compressed when its name says so). False with a
+// reason when the file cannot be written.
 bool SaveSvg(const Document& doc, const std::string& path, std::string& error);
 
 }  // namespace host::svg

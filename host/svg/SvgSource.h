@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Document.h"
@@ -30,6 +31,7 @@ struct SourceDocument {
   };
 
   uint64_t serial = 0;  // tells this file's ties from those of every other loaded file
+  std::string bytes;    // the file as read (inflated when it was compressed); xml was parsed from it
   pugi::xml_document xml;
   pugi::xml_encoding encoding = pugi::encoding_utf8;
   bool bom = false;

@@ -21,6 +21,7 @@
 #include "DocumentWalk.h"
 #include "base/Members.h"
 #include "Session.h"
+#include "SvgGzip.h"
 #include "SvgImport.h"
 
 #ifndef RALO_FIXTURES
@@ -54,6 +55,13 @@ std::vector<std::string> LoadableFixtures() {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 pugi::xml_document ParseXml(const std::string& path) {
@@ -190,6 +198,7 @@ TEST_F(SvgSource, UnchangedDocumentsAreWrittenAsTheyWereRead) {
     auto doc = Load(FixturePath(name));
     ASSERT_TRUE(doc);
     const std::string out = Save(*doc, name);
+    EXPECT_EQ(Bytes(out), Bytes(FixturePath(name))) << "not byte for byte";
     const auto cmp = CompareXml(FixturePath(name), out);
     EXPECT_EQ(cmp.shape, "");
     for (const auto& [a, b] : cmp.changed) ADD_FAILURE() << Describe(a) << "\nbecame\n" << Describe(b);
@@ -202,16 +211,149 @@ TEST_F(SvgSource, UnchangedDocumentsAreWrittenAsTheyWereRead) {
 }
 
 TEST_F(SvgSource, TheCliWritesAnUntouchedDocumentBack) {
-  cli::Options o;
-  o.root = (dir / "root").string();
-  o.doc = FixturePath("keep.svg");
-  o.out = (dir / "out.svg").string();
-  o.tool = "length";
-  std::ostringstream out, err;
-  ASSERT_EQ(cli::Run(o, out, err), 0) << err.str();
-  const auto cmp = CompareXml(o.doc, o.out);
-  EXPECT_EQ(cmp.shape, "");
-  EXPECT_TRUE(cmp.changed.empty());
+  // Plain or compressed, told by the name of the target alone; the same bytes inside.
+  struct Case {
+    const char* doc;
+    const char* out;
+    bool compressed;
+  };
+  for (const Case& c : {Case{"keep.svg", "out.svg", false}, Case{"keep.svg", "out.SVGZ", true},
+                        Case{"layers.svgz", "plain.svg", false}, Case{"layers.svgz", "again.svgz", true}}) {
+    SCOPED_TRACE(std::string(c.doc) + " to " + c.out);
+    cli::Options o;
+    o.root = (dir / "root").string();
+    o.doc = FixturePath(c.doc);
+    o.out = (dir / c.out).string();
+    o.tool = "length";
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::Run(o, out, err), 0) << err.str();
+    std::string source = Bytes(o.doc), written = Bytes(o.out), why;
+    if (host::svg::IsGzip(source)) ASSERT_TRUE(host::svg::Gunzip(Bytes(o.doc), source, why)) << why;
+    EXPECT_EQ(host::svg::IsGzip(written), c.compressed);
+    if (c.compressed) ASSERT_TRUE(host::svg::Gunzip(Bytes(o.out), written, why)) << why;
+    EXPECT_EQ(written, source);
+  }
+}
+
+// The lines of b that are not in a and those of a that are not in b, by a longest common
+// subsequence of lines (line ends included, so a CR lost shows).
+struct LineDiff {
+  std::vector<std::string> removed, added;
+};
+
+LineDiff DiffLines(const std::string& a, const std::string& b) {
+  auto split = [](const std::string& s) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < s.size()) {
+      const size_t nl = s.find('\n', at);
+      const size_t end = nl == std::string::npos ? s.size() : nl + 1;
+      lines.push_back(s.substr(at, end - at));
+      at = end;
+    }
+    return lines;
+  };
+  const auto x = split(a), y = split(b);
+  std::vector<std::vector<int>> lcs(x.size() + 1, std::vector<int>(y.size() + 1, 0));
+  for (size_t i = x.size(); i-- > 0;)
+    for (size_t j = y.size(); j-- > 0;)
+      lcs[i][j] = x[i] == y[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+  LineDiff d;
+  size_t i = 0, j = 0;
+  while (i < x.size() || j < y.size()) {
+    if (i < x.size() && j < y.size() && x[i] == y[j]) {
+      ++i, ++j;
+    } else if (j < y.size() && (i == x.size() || lcs[i][j + 1] >= lcs[i + 1][j])) {
+      d.added.push_back(y[j++]);
+    } else {
+      d.removed.push_back(x[i++]);
+    }
+  }
+  return d;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l;
+  return s;
+}
+
+TEST_F(SvgSource, EachEditChangesTheLinesOfWhatItTouchesAndNoOthers) {
+  enum class Edit { Move, Delete, Duplicate, NewRectangle };
+  struct Case {
+    const char* file;
+    Edit edit;
+    const char* item;
+    std::string removed;  // the source lines that go, in order
+    std::string added;    // the lines that come, in order
+    double dx = 0, dy = 0;  // a move, in points
+  };
+  const double mm = 72 / 25.4;
+  const Case cases[] = {
+      // 10 by 4 user units right and up, in files of CSS px and of millimetres: no binary noise
+      // in the numbers.
+      {"keep.svg", Edit::Move, "stamp",
+       "    <use id=\"stamp\" xlink:href=\"#badge\" x=\"210\" y=\"110\" width=\"80\" height=\"80\"/>\n",
+       "    <use id=\"stamp\" xlink:href=\"#badge\" x=\"210\" y=\"110\" width=\"80\" height=\"80\" "
+       "transform=\"translate(10 -4)\"/>\n", 7.5, 3},
+      // A start tag over many lines changes on its last line only; the layer's own transform and
+      // the file's millimetres stay as they were.
+      {"inkscape-sign.svg", Edit::Move, "board", "       ry=\"3.2\" />\n",
+       "       ry=\"3.2\" transform=\"translate(10 -4)\" />\n", 10 * mm, 4 * mm},
+      {"illustrator-open.svg", Edit::Move, "logo", "<g id=\"logo\">\r\n",
+       "<g id=\"logo\" transform=\"translate(10 -4)\">\r\n", 7.5, 3},
+      {"illustrator-open.svg", Edit::Delete, "swoosh",
+       "<path id=\"swoosh\" class=\"st1\" d=\"M141.7,99.2c28.3-28.3,70.9-28.3,99.2,0\"/>\r\n", ""},
+      {"keep.svg", Edit::Delete, "pair",
+       "    <g id=\"pair\" inkscape:label=\"Pair\">\n"
+       "      <clipPath id=\"pair-clip\"><rect x=\"450\" y=\"215\" width=\"20\" height=\"30\"/></clipPath>\n"
+       "      <rect id=\"pair-rect\" x=\"440\" y=\"215\" width=\"60\" height=\"30\" fill=\"#aa00aa\" "
+       "clip-path=\"url(#pair-clip)\"/>\n"
+       "    </g>\n",
+       ""},
+      {"inkscape-sign.svg", Edit::Duplicate, "rule", "",
+       "    <path\n"
+       "       style=\"fill:none;stroke:#26a269;stroke-width:1.2;stroke-linecap:round;stroke-dasharray:2.4,1.2\"\n"
+       "       d=\"M 20,75 H 190\"\n"
+       "       id=\"rule-2\" />\n"},
+      {"units-mm.svg", Edit::NewRectangle, "", "", "<path d=\"M"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.item);
+    host::Editor editor;
+    editor.document = Load(FixturePath(c.file));
+    ASSERT_TRUE(editor.document);
+    std::string error;
+    if (*c.item) {
+      ASSERT_TRUE(host::svg::Select(*editor.document, c.item, error)) << error;
+    }
+    switch (c.edit) {
+      case Edit::Move: {
+        Item& it = *editor.document->selection[0];
+        // Moves as the editor's Position does: by a difference of two positions.
+        Bounds b = BoundsOf(it);
+        const double x = b.left + c.dx, y = b.top + c.dy;
+        host::TranslateItem(it, x - b.left, y - b.top);
+        break;
+      }
+      case Edit::Delete: Selected(editor, 0)->Call("Delete"); break;
+      case Edit::Duplicate: Selected(editor, 0)->Call("Duplicate"); break;
+      case Edit::NewRectangle: {
+        ObjectRef layer = ActiveDocument(editor)->Get(dispid::ActiveLayer).AsObject();
+        layer->Get(dispid::PathItems).AsObject()->Call(dispid::Rectangle, {60.0, 20.0, 30.0, 10.0});
+        break;
+      }
+    }
+    const std::string out = Save(*editor.document, "edited.svg");
+    const LineDiff d = DiffLines(Bytes(FixturePath(c.file)), Bytes(out));
+    EXPECT_EQ(Joined(d.removed), c.removed);
+    if (c.edit == Edit::NewRectangle) {
+      ASSERT_EQ(d.added.size(), 1u) << Joined(d.added);
+      EXPECT_EQ(d.added[0].find(c.added), d.added[0].find_first_not_of(' ')) << d.added[0];
+    } else {
+      EXPECT_EQ(Joined(d.added), c.added);
+    }
+  }
 }
 
 TEST_F(SvgSource, TheDrawingToolsAddTheirLinesAndLeaveTheRestAsItWas) {
@@ -253,6 +395,11 @@ TEST_F(SvgSource, TheDrawingToolsAddTheirLinesAndLeaveTheRestAsItWas) {
     for (auto& n : fresh) {
       EXPECT_STREQ(n.name(), "path");
       EXPECT_EQ(std::string(n.attribute("style").value()).rfind("fill:", 0), 0u) << Describe(n);
+      // Each on a line of its own.
+      pugi::xml_node lineBreak = n.previous_sibling();
+      EXPECT_EQ(lineBreak.type(), pugi::node_pcdata);
+      EXPECT_NE(std::string(lineBreak.value()).find('\n'), std::string::npos);
+      art.remove_child(lineBreak);
       art.remove_child(n);
     }
     const auto cmp = CompareXml(std::make_shared<pugi::xml_document>(ParseXml(source)), written);
@@ -659,13 +806,6 @@ TEST_F(SvgSource, NewItemsLandInTheirLayerWithTheirPaint) {
   }
 }
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 TEST_F(SvgSource, EncodingsMarksAndTheFilesOwnEntitiesComeBackAsTheyWere) {
   const std::string body = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
                            "<title>Caf\xC3\xA9</title><rect id=\"r\" width=\"5\" height=\"5\"/></svg>";
@@ -703,6 +843,7 @@ TEST_F(SvgSource, EncodingsMarksAndTheFilesOwnEntitiesComeBackAsTheyWere) {
       if (moved) host::TranslateItem(*doc->layers[0].items[0], 1, 2);
       const std::string out = Save(*doc, "out.svg");
       const std::string written = Bytes(out);
+      if (!moved) EXPECT_EQ(written, c.bytes) << "not byte for byte";
       for (const auto& piece : c.kept) EXPECT_NE(written.find(piece), std::string::npos) << piece << "\n" << written;
       const auto cmp = CompareXml(in, out);
       EXPECT_EQ(cmp.shape, "");
