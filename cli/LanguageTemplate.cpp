@@ -5,6 +5,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "base/TerminalText.h"
 #include "entry/LanguageTemplate.h"
 #include "peers/headless/HeadlessPlatform.h"
 #include "platform/headless/PortableIni.h"
@@ -56,20 +57,21 @@ int CheckLanguageFile(const std::string& file, bool hints, std::ostream& out, st
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
-    err << "ralo: " << file << ": not a regular file\n";
+    err << "ralo: " << base::TerminalSafe(file) << ": not a regular file\n";
     return 2;
   }
   std::ifstream in(file, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (ec || !in.good() && !in.eof()) {
-    err << "ralo: " << file << ": cannot be read\n";
+    err << "ralo: " << base::TerminalSafe(file) << ": cannot be read\n";
     return 2;
   }
   const auto sections = Sections(hints);
   headless::PortableIni ini(file);
   auto findings = entry::CheckLanguageFile(ini, sections, hints);
   if (auto encoding = entry::EncodingFinding(bytes)) findings.insert(findings.begin(), *encoding);
-  for (const std::string& f : findings) out << f << "\n";
+  // Findings quote the file's own section names and keys: nothing of them may act on the terminal.
+  for (const std::string& f : findings) out << base::TerminalSafe(f) << "\n";
   return findings.empty() ? 0 : 1;
 }
 

@@ -185,9 +185,11 @@ TEST_F(LanguageTemplateTest, TheCommandsPrintTheTemplateAndCheckItClean) {
     EXPECT_EQ(checked.str(), "");
   }
   std::ostringstream out, err;
-  WriteFile("odd.ini", "[Odd]\r\n");
+  WriteFile("odd.ini", "[Odd]\r\n[\x1b[31mred\x1b[2J]\r\n");
   EXPECT_EQ(cli::CheckLanguageFile((root / "odd.ini").string(), true, out, err), 1);
-  EXPECT_EQ(out.str(), "[Odd]: no table and no window reads this section\n");
+  // A section name that would colour and clear the terminal is printed as visible escapes.
+  EXPECT_EQ(out.str(), "[Odd]: no table and no window reads this section\n"
+                       "[\\e[31mred\\e[2J]: no table and no window reads this section\n");
   EXPECT_EQ(cli::CheckLanguageFile((root / "missing.ini").string(), false, out, err), 2);
   EXPECT_EQ(err.str(), "ralo: " + (root / "missing.ini").string() + ": cannot be read\n");
 }
