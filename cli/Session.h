@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-namespace vcl {
-class Form;
-}
-
 namespace cli {
 
 struct Options {
@@ -41,13 +37,9 @@ struct Options {
 std::optional<int> ToolId(const std::string& tool);
 // The folder that stands for "c:\Ralo\" when --root is not given.
 std::string DefaultRoot();
-// Types VALUE into the named component of the window as a user would. False when the window has
-// no such component or it cannot take the value; `error` says why.
-bool ApplySet(vcl::Form& form, const std::string& name, const std::string& value, std::string& error);
-// Clicks the named button or menu item of the window. False when the window has none.
-bool ApplyPress(vcl::Form& form, const std::string& name);
-
-// Runs the whole command; returns the exit code (0 done, 2 bad arguments, 1 other failure).
+// Runs the whole command; returns the exit code: 0 the tool did what was asked, 1 it ended without
+// doing it (a refusal, a failing automation call, a file not written), 2 the command line or the
+// document is unusable. Each failure has one line on `err`.
 int Run(const Options& o, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

@@ -85,11 +85,12 @@ TEST_F(CliTest, ToolNamesAndNumbersMapToTheFunctionIdentifiers) {
   EXPECT_EQ(cli::ToolId("replace"), 47);
   EXPECT_EQ(cli::ToolId("about"), 50);
   EXPECT_EQ(cli::ToolId("53"), 53);
-  EXPECT_EQ(cli::ToolId("-4"), -4);
+  EXPECT_FALSE(cli::ToolId("-4").has_value());
+  EXPECT_FALSE(cli::ToolId("54").has_value());
   EXPECT_FALSE(cli::ToolId("Length").has_value());
   cli::Options o;
-  o.tool = "54";  // starts nothing and shows nothing
-  EXPECT_EQ(Run(o), 0);
+  o.tool = "54";  // no tool has this number
+  EXPECT_EQ(Run(o), 2);
   EXPECT_EQ(out.str(), "");
 }
 
@@ -172,6 +173,25 @@ TEST_F(CliToolsTest, SetReachesTheSettingsWindowOpenedByAPress) {
   EXPECT_EQ(Run(o), 2);
 }
 
+// Two dialogs of one class shown one after the other are two windows, also when the second one
+// is made where the first one's memory was freed.
+TEST_F(CliToolsTest, TwoDialogsOfOneClassShownInTurnAreTwoWindows) {
+  cli::Options o;
+  o.doc = Svg();
+  o.tool = "cost";
+  o.presses = {"qwe1", "ToolButton4", "ToolButton1"};  // the settings, then Add on each price list
+  o.sets = {"Edit1=Oak"};                               // typed into the first Add dialog only
+  ASSERT_EQ(Run(o), 0) << err.str();
+  std::vector<std::string> windows;
+  for (std::istringstream lines(out.str()); std::getline(lines, windows.emplace_back());)
+    if (windows.back().rfind("window ", 0) != 0 && windows.back().rfind("  Edit1 ", 0) != 0) windows.pop_back();
+  windows.pop_back();
+  EXPECT_EQ(windows, (std::vector<std::string>{"window TeCostFm \"Ralo\"", "window TCostConfigFm \"Ralo\" (modal)",
+                                               "window TCostAddFm \"Ralo\" (modal)", "  Edit1 (TEdit): Oak",
+                                               "window TCostAddFm \"Ralo\" (modal)", "  Edit1 (TEdit): New Position"}))
+      << out.str();
+}
+
 TEST_F(CliToolsTest, UnreadableDocumentsAndUnknownIdsAreBadArguments) {
   cli::Options o;
   o.tool = "collect";
@@ -208,7 +228,7 @@ TEST_F(CliToolsTest, FailAtMakesOneCallFailAndJsonCountsTheCalls) {
   // The first call is the session check's reading of the active document: no document, so
   // nothing is selected.
   o.failAt = 1;
-  ASSERT_EQ(Run(o), 0) << err.str();
+  ASSERT_EQ(Run(o), 1) << err.str();
   EXPECT_NE(out.str().find("\"messages\": [\"Select objects!\"]"), std::string::npos) << out.str();
   EXPECT_LT(AutomationCalls(out.str()), n);
   // The last call failing still makes every call and ends normally.
@@ -348,8 +368,8 @@ TEST_F(CliEditTest, AlignDistributeAndSetSizeWriteTheChangedDocument) {
   EXPECT_NEAR(Of("M").height, 30, 1e-6);
   EXPECT_NEAR(Of("M").left, 120, 1e-6);
 
-  // Align with three shapes shows its message and changes nothing.
-  ASSERT_EQ(Ralo("--doc '" + doc + "' --select R,M,a --press T_PanelSB1 --out '" + (root / "out.svg").string() + "' align"), 0);
+  // Align with three shapes shows its message, changes nothing and says it did nothing.
+  ASSERT_EQ(Ralo("--doc '" + doc + "' --select R,M,a --press T_PanelSB1 --out '" + (root / "out.svg").string() + "' align"), 1);
   EXPECT_NE(printed.find("Select two shapes!"), std::string::npos) << printed;
   EXPECT_NEAR(Of("M").left, 120, 1e-6);
 }

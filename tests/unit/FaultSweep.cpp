@@ -1,7 +1,6 @@
 #include "FaultSweep.h"
 
 #include <algorithm>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -9,12 +8,12 @@
 
 #include "Automation.h"
 #include "Dump.h"
-#include "Session.h"
 #include "entry/ToolRegistry.h"
 #include "illustrator/Automation.h"
 #include "illustrator/GeometryModel.h"
 #include "illustrator/Session.h"
 #include "peers/headless/HeadlessPlatform.h"
+#include "peers/headless/ScriptedUser.h"
 #include "peers/headless/User.h"
 #include "ui/CrashLog.h"
 #include "ui/LanguageTables.h"
@@ -25,40 +24,6 @@
 namespace sweep {
 
 namespace {
-
-bool HasNumericEdit(vcl::Form& f) {
-  for (int i = 0; i < f.ComponentCount(); ++i)
-    if (dynamic_cast<ui::TRaloNumericEdit*>(f.Components(i))) return true;
-  return false;
-}
-
-bool Has(vcl::Form& f, const std::string& name) {
-  for (int i = 0; i < f.ComponentCount(); ++i)
-    if (f.Components(i)->Name == name) return true;
-  return false;
-}
-
-// A progress window shows a bar and closes itself; nothing in it is to be answered.
-bool IsProgress(vcl::Form& f) {
-  bool bar = false;
-  for (int i = 0; i < f.ComponentCount(); ++i) {
-    vcl::Component* c = f.Components(i);
-    if (dynamic_cast<vcl::ProgressBar*>(c)) bar = true;
-    if (dynamic_cast<vcl::Edit*>(c) || dynamic_cast<vcl::ListView*>(c) || dynamic_cast<vcl::ComboBox*>(c) ||
-        dynamic_cast<vcl::CheckBox*>(c) || dynamic_cast<vcl::ListBox*>(c))
-      return false;
-  }
-  return bar;
-}
-
-void AnswerOk(vcl::Form& f) {
-  for (int i = 0; i < f.ComponentCount(); ++i)
-    if (auto* b = dynamic_cast<vcl::Button*>(f.Components(i)); b && b->ModalResult == vcl::mrOk && b->Enabled() && b->Visible()) {
-      headless::Click(*b);
-      return;
-    }
-  f.SetModalResult(vcl::mrOk);
-}
 
 bool Alive(vcl::Form* f) {
   const auto& all = vcl::AllForms();
@@ -102,8 +67,6 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps, int fail
   auto failed = [&] {
     return (failAt > 0 && editor.faults.total >= failAt) || (failWindowAt > 0 && p.WindowsMade >= failWindowAt);
   };
-  std::deque<Step> steps(sc.steps.begin(), sc.steps.end());
-  std::vector<vcl::Form*> shown;
   auto guard = [&](const std::string& what, const std::function<void()>& fn) {
     try {
       fn();
@@ -119,66 +82,27 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps, int fail
     d.selection.clear();
     for (size_t i : items)
       if (i < d.layers[0].items.size()) d.selection.push_back(d.layers[0].items[i]);
+    return std::string();
   };
-  // Applies the steps that the window can take, in order; none once the failure happened.
-  auto act = [&](vcl::Form& f) {
-    while (!steps.empty() && !failed()) {
-      Step& s = steps.front();
-      if (s.kind == Step::Kind::Select) {
-        select(s.items);
-        steps.pop_front();
-        continue;
-      }
-      if (!Has(f, s.name)) return;
-      const Step step = s;
-      steps.pop_front();
-      guard((step.kind == Step::Kind::Set ? "--set " : "--press ") + step.name, [&] {
-        std::string why;
-        if (step.kind == Step::Kind::Set) {
-          if (!cli::ApplySet(f, step.name, step.value, why)) r.problems.push_back("--set " + step.name + ": " + why);
-        } else if (!cli::ApplyPress(f, step.name)) {
-          r.problems.push_back("--press " + step.name + ": cannot be clicked");
-        }
-      });
-      if (!Alive(&f) || !f.Visible()) return;
-    }
-  };
-  p.OnFormShown = [&](vcl::Form& f) {
+  headless::ScriptedUser user(p);
+  for (const Step& s : sc.steps) {
+    if (s.kind == Step::Kind::Select)
+      user.steps.push_back(headless::SelectStep("items", [&select, items = s.items] { return select(items); }));
+    else if (s.kind == Step::Kind::Set)
+      user.steps.push_back(headless::SetStep(s.name, s.value));
+    else
+      user.steps.push_back(headless::PressStep(s.name));
+  }
+  user.value = sc.value;
+  user.stopped = failed;
+  user.OnShown = [&](vcl::Form& f) {
     // A window is shown whole or not at all.
     if (const vcl::Control* missing = WithoutWindow(f))
       r.problems.push_back("the window " + f.ClassName() + " was shown without the window of " + missing->Name);
-    if (std::find(shown.begin(), shown.end(), &f) == shown.end()) shown.push_back(&f);
-  };
-  p.Answer = [&](vcl::Form& f) {
-    if (IsProgress(f)) return false;
-    if (f.ClassName() == "TDialogFm" && HasNumericEdit(f)) {
-      if (sc.value && !failed())
-        for (int i = 0; i < f.ComponentCount(); ++i)
-          if (auto* e = dynamic_cast<ui::TRaloNumericEdit*>(f.Components(i))) {
-            // Typed over the whole text, then the field is left, as a user does.
-            e->SetFocus();
-            e->SetSelection(0, static_cast<int>(e->Text().size()));
-            headless::Type(*e, ui::FormatGeneral(*sc.value));
-            headless::MoveFocusAway(*e);
-            break;
-          }
-    } else if (f.ClassName() != "TDialogFm") {
-      act(f);
-      if (!Alive(&f) || !f.IsModal() || f.ModalResult() != vcl::mrNone || !f.Visible()) return true;
-    }
-    // Once the failure happened the user cancels what is still asked; message boxes are read.
-    if (failed() && f.ClassName() != "TDialogFm")
-      headless::ClickCloseBox(f);
-    else
-      AnswerOk(f);
-    return true;
   };
 
   // The selection the scenario starts from is made before the tool starts.
-  while (!steps.empty() && steps.front().kind == Step::Kind::Select) {
-    select(steps.front().items);
-    steps.pop_front();
-  }
+  user.SelectNow();
   auto& loop = vcl::EventLoop::Instance();
   bool returned = false;
   try {
@@ -190,18 +114,11 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps, int fail
   if (loop.ModalDepth() != 0 || p.TopModal()) r.problems.push_back("a modal window still runs after the export returned");
 
   // The windows that stay open take the remaining steps, window after window as they appear.
-  for (bool progress = true; progress && !steps.empty() && !failed();) {
-    progress = false;
-    for (vcl::Form* f : std::vector<vcl::Form*>(shown)) {
-      if (!Alive(f) || !f->Visible() || f->IsModal()) continue;
-      const size_t before = steps.size();
-      act(*f);
-      guard("the message loop", [&] { loop.ProcessMessages(); });
-      if (steps.size() != before) progress = true;
-    }
-  }
-  if (!faulted && !steps.empty())
-    r.problems.push_back("the scenario's step " + (steps.front().name.empty() ? "select" : steps.front().name) +
+  user.ActOnOpenWindows();
+  if (user.Crashed()) r.problems.push_back("a handler failed while the open windows took their steps");
+  if (!user.Failure().empty()) r.problems.push_back(user.Failure());
+  if (!faulted && !user.steps.empty())
+    r.problems.push_back("the scenario's step " + (user.steps.front().kind == headless::Step::Kind::Select ? "select" : user.steps.front().name) +
                          " found no window");
 
   // The user closes every window that is still shown.
@@ -248,9 +165,6 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps, int fail
   r.windowsMade = p.WindowsMade;
 
   // Nothing of this run reaches the next one.
-  p.OnFormShown = nullptr;
-  p.OnFormHidden = nullptr;
-  p.Answer = nullptr;
   for (vcl::Form* f : std::vector<vcl::Form*>(vcl::AllForms())) delete f;
   loop.Reset();
   editor.faults.beforeCall = nullptr;

@@ -118,7 +118,9 @@ TEST_F(HostileCli, WritesFollowLinksAndKeepThem) {
   // --out of the CLI: the document goes to the link's target, the link stays.
   std::ofstream(root / "real" / "doc.svg") << "old";
   fs::create_symlink("real/doc.svg", root / "out.svg");
+  std::ofstream(root / "in.svg") << "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>";
   cli::Options o;
+  o.doc = (root / "in.svg").string();
   o.tool = "about";
   o.out = (root / "out.svg").string();
   ASSERT_EQ(Run(o), 0) << err.str();
@@ -134,7 +136,9 @@ TEST_F(HostileCli, AFifoIsWrittenInPlaceAndOneWithoutAReaderIsRefusedAtOnce) {
 
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
+  std::ofstream(root / "in.svg") << "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>";
   cli::Options o;
+  o.doc = (root / "in.svg").string();
   o.tool = "about";
   o.out = fifo.string();
   EXPECT_EQ(Run(o), 0) << err.str();

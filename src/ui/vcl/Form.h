@@ -42,6 +42,8 @@ class Form : public Control {
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int r) { modalResult_ = r; }
   bool IsModal() const { return modal_; }
+  // The form's place in the order forms were made: no two forms of a run share it.
+  uint64_t Serial() const { return serial_; }
   bool Showing() const { return Visible(); }
   Control* ActiveControl() const { return activeControl_; }
   void SetActiveControl(Control* c);
