@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Session.h"
+#include "peers/headless/ScriptedUser.h"
 #include "peers/headless/HeadlessPlatform.h"
 #include "peers/headless/User.h"
 #include "tools/measure/CostAddForm.h"
@@ -123,8 +124,8 @@ void AnswerEntry(headless::HeadlessPlatform& p, const std::string& name, const s
   p.Script("TCostAddFm", [name, price](vcl::Form& f) {
     auto& add = static_cast<tools::TCostAddFm&>(f);
     std::string why;
-    if (!name.empty()) ApplySet(add, "Edit1", name, why);
-    ApplySet(add, "Edit2", price, why);
+    if (!name.empty()) headless::ApplySet(add, "Edit1", name, why);
+    headless::ApplySet(add, "Edit2", price, why);
     headless::Click(*add.Button1);
   });
 }
