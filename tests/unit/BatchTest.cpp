@@ -1,6 +1,13 @@
 // ralo batch: the rows against single runs of the tools, worker failures, the order of the rows,
 // and the CSV file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -9,9 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Batch.h"
 #include "Session.h"
+#include "base/TerminalText.h"
+#include "base/Utf8.h"
 #include "ui/Units.h"
 
 #ifndef RALO_BIN
@@ -79,6 +89,67 @@ class BatchTest : public ::testing::Test {
 };
 
 double Cell(const std::string& text) { return std::stod(text); }
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Starts the ralo program with the arguments, its output into `output`; with a limit of open
+// files when `files` > 0.
+pid_t StartRalo(std::vector<std::string> args, const fs::path& output, rlim_t files = 0) {
+  args.insert(args.begin(), RALO_BIN);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int out = ::open(output.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out, 0), ::dup2(out, 1);
+    if (files > 0) {
+      const rlimit limit{files, files};
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out);
+  return pid;
+}
+
+int ExitCode(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits until the condition holds or the deadline passes; true when it held.
+template <typename F>
+bool WaitFor(F condition, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    ::poll(nullptr, 0, 10);  // the next look; the deadline is what bounds the wait
+  }
+  return true;
+}
+
+// A process that has ended: gone, or a zombie nobody reaps.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
+std::vector<pid_t> Children(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> kids;
+  for (pid_t k; in >> k;) kids.push_back(k);
+  return kids;
+}
 
 TEST_F(BatchTest, RowsAreTheFiguresOfTheSingleRuns) {
   const std::string fixtures = std::string(RALO_FIXTURES) + "/svg";
@@ -272,6 +343,155 @@ TEST_F(BatchTest, TheCsvReadsBackExactlyAndIsReplacedWhole) {
   o.fault = "hang:plain.svg";  // would take the whole time limit if it were measured
   EXPECT_EQ(Batch(o), 2);
   EXPECT_NE(err.str().find("cannot be written (no folder"), std::string::npos) << err.str();
+}
+
+TEST_F(BatchTest, TheCsvGoesThroughLinksAndIntoFifosAndDevicesInPlace) {
+  auto o = Options({Svg("a.svg", 3)});
+  const std::string expected = [&] {
+    o.csv = (dir / "plain.csv").string();
+    EXPECT_EQ(Batch(o), 0) << err.str();
+    return ReadAll(dir / "plain.csv");
+  }();
+  ASSERT_NE(expected.find("a.svg"), std::string::npos);
+
+  // A link (and a link to a link, relative) to a file: the file gets the rows, the links stay.
+  fs::create_directories(dir / "real");
+  std::ofstream(dir / "real/rows.csv") << "old";
+  fs::permissions(dir / "real/rows.csv", fs::perms(0640));
+  fs::create_symlink("real/rows.csv", dir / "link1.csv");
+  fs::create_symlink("link1.csv", dir / "link2.csv");
+  o.csv = (dir / "link2.csv").string();
+  EXPECT_EQ(Batch(o), 0) << err.str();
+  EXPECT_TRUE(fs::is_symlink(dir / "link1.csv") && fs::is_symlink(dir / "link2.csv"));
+  EXPECT_EQ(ReadAll(dir / "real/rows.csv"), expected);
+  EXPECT_EQ(fs::status(dir / "real/rows.csv").permissions(), fs::perms(0640));  // the mode is kept
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), {}), 1);          // no temporary left
+
+  // A FIFO with a reader: the rows go through it and it stays a FIFO.
+  const fs::path fifo = dir / "rows.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string got;
+  std::thread drain([&] {
+    char buf[4096];
+    for (;;) {
+      pollfd p{reader, POLLIN, 0};
+      if (::poll(&p, 1, 20000) <= 0) return;
+      const ssize_t n = ::read(reader, buf, sizeof buf);
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+      else if (n == 0 && got.size() >= expected.size()) return;  // the writer has closed
+      else if (n < 0 && errno != EAGAIN) return;
+    }
+  });
+  o.csv = fifo.string();
+  EXPECT_EQ(Batch(o), 0) << err.str();
+  drain.join();
+  ::close(reader);
+  EXPECT_EQ(got, expected);
+  struct stat st{};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  // A device node of our own (the null device's numbers), where one can be made.
+  const fs::path node = dir / "null-device";
+  if (::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+    o.csv = node.string();
+    EXPECT_EQ(Batch(o), 0) << err.str();
+    ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced by a file";
+  }
+}
+
+TEST_F(BatchTest, AnOutputThatCannotBeUsedEndsTheBatchBeforeMeasuring) {
+  const std::string doc = Svg("docs/in.svg", 2);
+  const std::string before = ReadAll(doc);
+  fs::create_symlink(doc, dir / "alias.svg");
+  fs::create_directories(dir / "a-folder");
+  const struct {
+    std::vector<std::string> paths;
+    std::string csv, says;
+  } cases[] = {
+      {{doc}, doc, "is one of the documents measured"},
+      {{doc}, (dir / "alias.svg").string(), "is one of the documents measured"},             // through a link
+      {{doc}, (dir / "docs/../docs/./in.svg").string(), "is one of the documents measured"},  // another spelling
+      {{(dir / "docs").string()}, doc, "is one of the documents measured"},                  // found in a folder
+      {{(dir / "alias.svg").string()}, doc, "is one of the documents measured"},
+      {{doc}, (dir / "a-folder").string(), "is a folder"},
+      {{doc}, (dir / "missing/rows.csv").string(), "cannot be written (no folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.csv);
+    auto o = Options(c.paths);
+    o.csv = c.csv;
+    o.fault = "hang:in.svg";  // measuring would take the whole time limit
+    EXPECT_EQ(Batch(o), 2);
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    EXPECT_EQ(ReadAll(doc), before);
+  }
+}
+
+TEST_F(BatchTest, MoreJobsThanTheOpenFileLimitAllowsWaitForAFreeWorker) {
+  std::vector<std::string> args = {"--root=" + (dir / "root").string(), "--jobs", "500",
+                                   "--csv", (dir / "rows.csv").string(), "batch"};
+  for (int i = 0; i < 40; ++i) args.push_back(Svg("f" + std::to_string(i) + ".svg", 1));
+  EXPECT_EQ(ExitCode(StartRalo(args, dir / "output", 64)), 0) << ReadAll(dir / "output");
+  const std::string csv = ReadAll(dir / "rows.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 41) << csv;
+  EXPECT_EQ(csv.find("worker"), std::string::npos) << csv;
+}
+
+TEST_F(BatchTest, AWorkerEndsWithItsBatch) {
+  const pid_t batch = StartRalo({"--root=" + (dir / "root").string(), "--batch-fault=hang:hang.svg", "--timeout",
+                                 "300", "batch", Svg("hang.svg", 1)},
+                                dir / "output");
+  std::vector<pid_t> workers;
+  ASSERT_TRUE(WaitFor([&] { return !(workers = Children(batch)).empty(); }));
+  ::kill(batch, SIGKILL);
+  ExitCode(batch);
+  for (pid_t w : workers) EXPECT_TRUE(WaitFor([&] { return Ended(w); })) << "worker " << w << " outlived its batch";
+
+  // A worker whose parent ended before it could arrange to end with it ends at once.
+  const pid_t orphan = StartRalo({"--root=" + (dir / "root").string(), "--batch-worker=1"}, dir / "orphan");
+  EXPECT_EQ(ExitCode(orphan), 1);
+}
+
+TEST_F(BatchTest, NamesReachTheTerminalEscapedAndJsonKeepsTheirBytes) {
+  const std::string hostile = Svg("t\x1B]0;owned\x07\r.svg", 1);
+  const std::string bad1 = Svg("x\xFF.svg", 1), bad2 = Svg("x\xFE.svg", 1);
+  auto o = Options({hostile, bad1, bad2});
+  ASSERT_EQ(Batch(o), 0) << err.str();
+  for (const char c : out.str()) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+  EXPECT_NE(out.str().find("t\\e]0;owned\\x07\\r.svg"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("x\\xff.svg"), std::string::npos) << out.str();
+
+  o.json = true;
+  ASSERT_EQ(Batch(o), 0) << err.str();
+  const nlohmann::json rows = Rows();
+  auto bytes = [](const nlohmann::json& row) {
+    const std::string hex = row.value("fileBytes", "");
+    std::string name;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) name += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return name;
+  };
+  EXPECT_EQ(rows[0]["file"], hostile);  // valid UTF-8: as it is, no bytes needed
+  EXPECT_FALSE(rows[0].contains("fileBytes"));
+  EXPECT_EQ(rows[1]["file"], rows[2]["file"]);  // both read x\ufffd.svg
+  EXPECT_EQ(bytes(rows[1]), bad1);
+  EXPECT_EQ(bytes(rows[2]), bad2);
+
+  // The progress line: no control character but its own carriage returns, cut on a character.
+  std::ostringstream line;
+  cli::BatchProgress progress(line, 1, true);
+  std::string longName = "\x1B[2J";
+  for (int i = 0; i < 100; ++i) longName += "\xC3\xA9";
+  progress.Show(0, longName);
+  const std::string shown = line.str();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], '\r');
+  for (const char c : shown.substr(1)) EXPECT_GE(static_cast<unsigned char>(c), 0x20);
+  EXPECT_EQ(base::ValidUtf8(shown), shown);
+  EXPECT_LE(base::CharacterCount(shown), cli::BatchProgress::kWidth + 1);
 }
 
 TEST_F(BatchTest, BadArgumentsAndTheProgressLine) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/TerminalText.h"
 #include "ui/Text.h"
 
 namespace {
@@ -84,6 +85,38 @@ TEST(FormatFixed, RoundsTheFifteenDigitFormHalfAwayFromZero) {
       {0.1 + 0.2, 2, "0.30"}, {1.0 / 3.0, 4, "0.3333"},
   };
   for (auto [v, d, text] : cases) EXPECT_EQ(ui::FormatFixed(v, d, '.'), text) << v << " with " << d;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalText, ControlCharactersAndBrokenUtf8BecomeVisibleEscapes) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain name.svg", "plain name.svg"},
+      {"caf\xC3\xA9 \xE2\x82\xAC.svg", "caf\xC3\xA9 \xE2\x82\xAC.svg"},  // UTF-8 stays
+      {"a\x1B]0;title\x07.svg", "a\\e]0;title\\x07.svg"},                // sets the window title
+      {"a\x1B[31mred", "a\\e[31mred"},
+      {"over\rwrite\n\t", "over\\rwrite\\n\\t"},
+      {std::string("nul\0del\x7F", 8), "nul\\x00del\\x7f"},
+      {"c1 \xC2\x9B" "31m", "c1 \\u009b31m"},                          // the one-byte CSI
+      {"rlo \xE2\x80\xAEgvs.exe", "rlo \\u202egvs.exe"},               // reverses what follows
+      {"bad \xFF\xC3 end", "bad \\xff\\xc3 end"},                      // no UTF-8; a cut sequence
+      {"cut \xE2\x82", "cut \\xe2\\x82"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::TerminalSafe(c.in), c.out) << c.in;
+}
+
+TEST(TerminalText, CutsCountCharactersNotBytes) {
+  const std::string e = "\xC3\xA9";       // two bytes
+  const std::string euro = "\xE2\x82\xAC";  // three
+  EXPECT_EQ(base::CharacterCount(e + euro + "a"), 3u);
+  EXPECT_EQ(base::FirstCharacters(e + euro + "a", 2), e + euro);
+  EXPECT_EQ(base::FirstCharacters(e + euro, 1), e);
+  EXPECT_EQ(base::FirstCharacters("ab", 5), "ab");
+  EXPECT_EQ(base::CharacterCount("\xFF\xFE"), 2u);  // a stray byte counts as one
 }
 
 }  // namespace
