@@ -15,6 +15,7 @@
 #include "base/BuildInfo.h"
 #include "Collect.h"
 #include "Describe.h"
+#include "Proof.h"
 #include "SvgImport.h"
 #include "entry/Entry.h"
 #include "entry/ToolRegistry.h"
@@ -87,6 +88,12 @@ std::string OptionProblem(const Options& o) {
   for (const std::string& s : o.sets)
     if (s.find('=') == std::string::npos) return "--set " + s + ": expected NAME=VALUE";
   if (!o.out.empty() && o.doc.empty()) return "--out writes the document: it needs --doc";
+  for (const std::string* picture : {&o.png, &o.svgProof})
+    if (!picture->empty()) {
+      const auto id = ToolId(o.tool);
+      if (!id || !ToolHasProof(*id) || o.doc.empty())
+        return std::string(picture == &o.png ? "--png" : "--svg-proof") + " takes the length, area or cost tool on a --doc";
+    }
   return {};
 }
 
@@ -288,6 +295,9 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   Json run = DescribeRun(log.Windows(), p.Messages);
   if (!p.GetClipboardText().empty()) run.Set("clipboard", p.GetClipboardText());
   run.Set("automationCalls", editor.faults.total);
+  RunProof proof;
+  if (user.Failure().empty() && (!o.png.empty() || !o.svgProof.empty()))
+    proof = ProofOfRun(*id, p.Separator, !o.png.empty(), !o.svgProof.empty());
   CloseEveryWindow();
   platform::SetCurrent(nullptr);
 
@@ -303,6 +313,10 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   if (!o.out.empty()) {
     if (!SaveDocument(*editor.document, o.out, why)) return fail(kNotDone, "--out " + why);
   }
+  if (!proof.why.empty()) return fail(kNotDone, proof.why);
+  for (const auto& [path, bytes] : {std::pair{o.png, proof.png}, std::pair{o.svgProof, proof.svg}})
+    if (!path.empty() && !headless::WriteWholeFile(path, bytes))
+      return fail(kNotDone, path + ": cannot be written (" + std::strerror(errno) + ")");
   // A file the run was asked to write (settings, a price list, a CSV) that could not be written
   // is a failure of the run, also when the tool said so in a message.
   if (!p.WriteFailures.empty()) {

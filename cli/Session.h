@@ -26,6 +26,8 @@ struct Options {
   bool cancel = false;
   std::string saveAs;
   std::string out;
+  // The proof picture of a Length, Area or Cost run, as PNG and as SVG.
+  std::string png, svgProof;
   bool json = false;
   std::string decimal;
   // Diagnostic: the k-th automation call of the run fails (1-based); 0 never.

@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
   app.add_flag("--cancel", o.cancel, "answer modal dialogs with Cancel instead of OK");
   app.add_option("--save-as", o.saveAs, "file name the save dialog answers");
   app.add_option("--out", o.out, "write the document to this SVG file afterwards");
+  app.add_option("--png", o.png, "length, area, cost: a picture of what was measured, with the box's size and the total");
+  app.add_option("--svg-proof", o.svgProof, "length, area, cost: the same picture as SVG");
   app.add_flag("--json", o.json, "print one JSON object instead of text tables");
   app.add_option("--decimal", o.decimal, "the locale's decimal separator (default .)");
   app.add_option("--fail-at", o.failAt, "make the K-th automation call of the run fail, as the simulated editor's fault injection does")
