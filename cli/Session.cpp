@@ -37,32 +37,15 @@ constexpr int kCollect = -1000;  // the CLI's own diagnostic tool
 // line or the document is unusable.
 constexpr int kDone = 0, kNotDone = 1, kUnusable = 2;
 
-// Writes the document as --out names it: through a symbolic link to the file it names, which is
-// replaced and the link kept; into a device or a FIFO in place, as cp would.
+// Writes the document as --out names it, through the one file writer: a symbolic link is followed
+// (the file it names is replaced, the link kept), a device or a FIFO is written in place.
 bool SaveDocument(const host::Document& doc, const std::string& path, std::string& why) {
-  const std::string target = headless::FinalTarget(path);
-  if (target.empty()) {
-    why = path + ": cannot be written (" + std::strerror(errno) + ")";
-    return false;
-  }
   std::error_code ec;
-  const auto type = std::filesystem::status(target, ec).type();
-  if (ec || type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found)
-    return host::svg::SaveSvg(doc, target, why);
-  if (type == std::filesystem::file_type::directory) {
+  if (std::filesystem::is_directory(path, ec)) {
     why = path + ": cannot be written (a folder)";
     return false;
   }
-  std::string bytes;
-  if (!host::svg::WriteSvg(doc, bytes, why, host::svg::IsCompressedName(path))) {
-    why = path + ": " + why;
-    return false;
-  }
-  if (!headless::WriteWholeFile(target, bytes)) {
-    why = path + ": cannot be written (" + std::strerror(errno) + ")";
-    return false;
-  }
-  return true;
+  return host::svg::SaveSvg(doc, path, why);
 }
 
 // A message by which a tool refuses to start its work: nothing was done.

@@ -19,14 +19,10 @@
 // Colours are written as #rrggbb: CMYK and spot colours through the naive 255 (1 - c) (1 - k),
 // grey as its share of black. An open path of one point has no segment and is not kept by SVG
 // readers, LoadSvg included.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -43,6 +39,7 @@
 #include "SvgInternal.h"
 #include "SvgSource.h"
 #include "SvgSplice.h"
+#include "platform/headless/FileWrite.h"
 
 namespace host::svg {
 
@@ -900,37 +897,6 @@ class SourceWriter {
   std::string inkscape_;
 };
 
-bool WriteAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-  static std::atomic<unsigned> counter{0};
-  const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = path + ": cannot be written (" + std::strerror(errno) + ")";
-    return false;
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const int writeErrno = errno;
-  const bool written = done == bytes.size() && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written) {
-    ::unlink(temp.c_str());
-    error = path + ": cannot be written (" + std::strerror(written ? errno : writeErrno) + ")";
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    error = path + ": cannot be written (" + std::strerror(e) + ")";
-    return false;
-  }
-  return true;
-}
-
 // Gzips the bytes in place when asked.
 bool Compress(std::string& bytes, bool compressed, std::string& error) {
   error.clear();
@@ -1028,7 +994,10 @@ bool SaveSvg(const Document& doc, const std::string& path, std::string& error) {
     error = path + ": " + error;
     return false;
   }
-  if (!WriteAtomically(path, bytes, error)) return false;
+  if (!headless::WriteWholeFile(path, bytes)) {
+    error = path + ": cannot be written (" + std::strerror(errno) + ")";
+    return false;
+  }
   error.clear();
   return true;
 }
