@@ -17,7 +17,9 @@ void RunCollect() {
 
 namespace {
 
+// An item that draws nothing has no box: null, never the empty box's infinite extremes.
 Json Box(const TBoundRect& b) {
+  if (b.IsEmpty()) return Json(nullptr);
   Json j = Json::MakeObject();
   j.Set("Left", b.Left);
   j.Set("Right", b.Right);
@@ -35,7 +37,7 @@ std::string Hex(TColor c) {
 std::string Num(double v) { return JsonNumber(v); }
 
 std::string BoxText(const TBoundRect& b) {
-  if (b.IsEmpty()) return "empty";
+  if (b.IsEmpty()) return "none";
   return "x " + Num(b.Left) + " .. " + Num(b.Right) + ", y " + Num(b.Bottom) + " .. " + Num(b.Top);
 }
 

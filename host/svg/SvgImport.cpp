@@ -13,8 +13,9 @@
 //   they have none of their own, and their style reaches the paths inside.
 // - Text is an other item (type 10) whose box is estimated from its position and font size:
 //   each character 0.5 em wide, 0.8 em above the baseline and 0.2 em below, moved by
-//   text-anchor. Images (type 6) and <use> (type 9) take the box of x, y, width and height; a
-//   <use> without width and height takes the bounds of what it shows.
+//   text-anchor. Images (type 6) take the box of x, y, width and height; a <use> (type 9) the
+//   bounds of what it shows, as a browser lays it out. A <use> that shows nothing (a missing or
+//   circular reference) and a group of nothing are empty groups: items without a box.
 // - Bad path data: the path keeps what comes before the error, cut after the last complete
 //   command, as browsers draw it.
 #include "SvgImport.h"
@@ -689,9 +690,13 @@ class Reader {
   }
 
   // The map of a nested <svg> or a shown <symbol>: x, y, and its viewBox onto width x height.
-  void NestedViewport(const pugi::xml_node& n, Affine& m, Viewport& vp) const {
-    const double x = Length(n, "x", vp.w, 16), y = Length(n, "y", vp.h, 16);
-    const double w = Length(n, "width", vp.w, 16, vp.w), h = Length(n, "height", vp.h, 16, vp.h);
+  // A <use> that shows it may give the width and the height instead of the element's own; a
+  // symbol's own default to the whole of the viewport it is shown in.
+  void NestedViewport(const pugi::xml_node& n, Affine& m, Viewport& vp, std::optional<double> useW = {},
+                      std::optional<double> useH = {}, bool symbol = false) const {
+    const double x = symbol ? 0 : Length(n, "x", vp.w, 16), y = symbol ? 0 : Length(n, "y", vp.h, 16);
+    const double w = useW ? *useW : Length(n, "width", vp.w, 16, vp.w);
+    const double h = useH ? *useH : Length(n, "height", vp.h, 16, vp.h);
     m = m * Affine::Translate(x, y);
     double vbx, vby, vbw, vbh;
     if (w > 0 && h > 0 && ParseViewBox(n.attribute("viewBox").value(), vbx, vby, vbw, vbh)) {
@@ -873,49 +878,76 @@ class Reader {
     return Other(kText, left, y - 0.8 * fs, width, fs, n, st, m);
   }
 
+  // A <use> draws what it references, moved by x and y. Its width and height matter only when
+  // it shows a <symbol> or an <svg>, whose viewport they size. A reference to nothing, or one
+  // that leads back to the <use> itself (directly, through an ancestor or through a chain of
+  // <use> elements), draws nothing: such a <use> becomes an empty group, an item without a box.
   ItemPtr Use(const pugi::xml_node& n, const Style& st, const Affine& m, const Viewport& vp) {
     const double fs = st.fontSize;
     const double x = Length(n, "x", vp.w, fs), y = Length(n, "y", vp.h, fs);
-    pugi::xml_attribute wa = n.attribute("width"), ha = n.attribute("height");
-    const double w = Length(n, "width", vp.w, fs), h = Length(n, "height", vp.h, fs);
-    if (wa && ha && w > 0 && h > 0) return Other(kSymbol, x, y, w, h, n, st, m);
-    // The bounds of what the <use> shows, built as items and measured.
     const std::string href = Href(n);
     auto target = href.size() > 1 && href[0] == '#' ? byId_.find(href.substr(1)) : byId_.end();
-    if (target != byId_.end() && useDepth_ < kUseDepth && instanced_ < kInstanceBudget &&
-        std::find(using_.begin(), using_.end(), target->second) == using_.end()) {
-      pugi::xml_node ref = target->second;
+    if (target == byId_.end() || useDepth_ >= kUseDepth || instanced_ >= kInstanceBudget) return NothingDrawn(n);
+    if (n.attribute("width") && n.attribute("height") && Name(target->second) != "symbol" &&
+        Name(target->second) != "svg") {
+      const double w = Length(n, "width", vp.w, fs), h = Length(n, "height", vp.h, fs);
+      if (w > 0 && h > 0) return Other(kSymbol, x, y, w, h, n, st, m);
+    }
+    const pugi::xml_node ref = target->second;
+    using_.push_back({n, false});
+    for (size_t i = 0; i < using_.size(); ++i)
+      if (IsAncestorOrSelf(ref, using_[i].use)) {
+        for (size_t j = i; j < using_.size(); ++j) using_[j].circular = true;
+        break;
+      }
+    std::vector<ItemPtr> shown;
+    if (!using_.back().circular) {
       ++useDepth_;
-      using_.push_back(ref);
-      std::vector<ItemPtr> shown;
-      Affine mm = m * Affine::Translate(x, y);
+      const Affine mm = m * Affine::Translate(x, y);
       const std::string refName = Name(ref);
       if (refName == "symbol" || refName == "svg") {
-        // Shown as a group with the symbol's own viewport; x and y are already applied.
+        // The referenced viewport, sized by the <use> where it gives a width or a height.
         Viewport vp2 = vp;
         Affine inner = mm;
-        NestedViewport(ref, inner, vp2);
+        std::optional<double> w, h;
+        if (n.attribute("width")) w = Length(n, "width", vp.w, fs);
+        if (n.attribute("height")) h = Length(n, "height", vp.h, fs);
+        NestedViewport(ref, inner, vp2, w, h, refName == "symbol");
         const Style rs = Cascade(ref, st, vp2);
         Build(ref.first_child(), false, rs, inner * Transform(ref), vp2, shown, nullptr, true);
       } else {
         Build(ref, true, st, mm, vp, shown, nullptr, true);
       }
-      using_.pop_back();
       --useDepth_;
-      double l = HUGE_VAL, r = -HUGE_VAL, b = HUGE_VAL, t = -HUGE_VAL;
-      for (const auto& it : shown) {
-        Bounds bb;
-        if (!ItemBounds(*it, bb)) continue;
-        l = std::min(l, bb.left), r = std::max(r, bb.right), b = std::min(b, bb.bottom), t = std::max(t, bb.top);
-      }
-      if (l <= r && std::isfinite(l) && std::isfinite(r) && std::isfinite(b) && std::isfinite(t)) {
-        auto o = Item::Other(kSymbol, l, t, r - l, t - b);
-        o->name = Label(n);
-        ApplyPaint(*o, st, m);
-        return o;
-      }
     }
-    return Other(kSymbol, x, y, w, h, n, st, m);
+    const bool circular = using_.back().circular;
+    using_.pop_back();
+    if (circular) return NothingDrawn(n);
+    double l = HUGE_VAL, r = -HUGE_VAL, b = HUGE_VAL, t = -HUGE_VAL;
+    for (const auto& it : shown) {
+      Bounds bb;
+      if (!ItemBounds(*it, bb)) continue;
+      l = std::min(l, bb.left), r = std::max(r, bb.right), b = std::min(b, bb.bottom), t = std::max(t, bb.top);
+    }
+    if (!(l <= r) || !std::isfinite(l) || !std::isfinite(r) || !std::isfinite(b) || !std::isfinite(t))
+      return NothingDrawn(n);
+    auto o = Item::Other(kSymbol, l, t, r - l, t - b);
+    o->name = Label(n);
+    ApplyPaint(*o, st, m);
+    return o;
+  }
+
+  // An element that draws nothing: an empty group, which has no box and prices nothing.
+  ItemPtr NothingDrawn(const pugi::xml_node& n) const {
+    auto g = Item::Container(kGroup, {});
+    g->name = Label(n);
+    return g;
+  }
+
+  static bool IsAncestorOrSelf(const pugi::xml_node& a, pugi::xml_node b) {
+    for (; b; b = b.parent())
+      if (b == a) return true;
+    return false;
   }
 
   static constexpr int kUseDepth = 8;
@@ -931,7 +963,12 @@ class Reader {
   std::vector<Rule> rules_;
   std::unordered_map<std::string, std::vector<size_t>> ruleIndex_;
   std::vector<std::pair<ItemPtr, std::string>> ids_;
-  std::vector<pugi::xml_node> using_;
+  // The <use> elements being expanded, outermost first; those found on a cycle draw nothing.
+  struct Using {
+    pugi::xml_node use;
+    bool circular;
+  };
+  std::vector<Using> using_;
   int useDepth_ = 0;
   size_t instanced_ = 0;
 };
@@ -1034,6 +1071,28 @@ std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error) {
   return nullptr;
 }
 
+namespace {
+
+// Every item of the document by the name it answers to (an item loaded from SVG to its id, any
+// other to its name), at any depth; the first in document order wins. Built once per selection,
+// so a list of n ids costs the size of the document plus n look-ups.
+std::unordered_map<std::string, ItemPtr> ItemsById(const Document& doc) {
+  std::unordered_map<std::string, ItemPtr> out;
+  std::vector<const ItemPtr*> todo;
+  for (auto layer = doc.layers.rbegin(); layer != doc.layers.rend(); ++layer)
+    for (auto it = layer->items.rbegin(); it != layer->items.rend(); ++it) todo.push_back(&*it);
+  while (!todo.empty()) {
+    const ItemPtr& item = *todo.back();
+    todo.pop_back();
+    std::string id = IdOf(*item).value_or(item->name);
+    if (!id.empty()) out.emplace(std::move(id), item);
+    for (auto it = item->children.rbegin(); it != item->children.rend(); ++it) todo.push_back(&*it);
+  }
+  return out;
+}
+
+}  // namespace
+
 bool Select(Document& doc, const std::string& selection, std::string& error) {
   try {
     const std::string what = Trim(selection);
@@ -1041,32 +1100,37 @@ bool Select(Document& doc, const std::string& selection, std::string& error) {
     if (what == "all") {
       for (const auto& layer : doc.layers)
         for (const auto& item : layer.items) chosen.push_back(item);
-    } else if (what != "none") {
-      if (what.empty()) {
-        error = "nothing to select: give \"all\", \"none\" or ids separated by commas";
+    } else if (what.rfind("layer:", 0) == 0) {
+      const std::string name = what.substr(6);
+      const Layer* layer = nullptr;
+      for (const auto& l : doc.layers)
+        if (l.name == name) {
+          layer = &l;
+          break;
+        }
+      if (!layer) {
+        error = "the document has no layer named " + name;
         return false;
       }
-      // Items loaded from SVG answer to their id; items made otherwise to their name.
-      auto idOf = [](const Item& it) { return IdOf(it).value_or(it.name); };
+      chosen = layer->items;
+    } else if (what != "none") {
+      if (what.empty()) {
+        error = "nothing to select: give \"all\", \"none\", \"layer:NAME\" or ids separated by commas";
+        return false;
+      }
+      const auto byId = ItemsById(doc);
+      std::unordered_set<const Item*> taken;
       std::string_view rest = what;
       while (true) {
         const size_t comma = rest.find(',');
         const std::string id = Trim(rest.substr(0, comma));
         if (!id.empty()) {
-          ItemPtr found;
-          for (const auto& layer : doc.layers) {
-            for (const auto& item : layer.items)
-              if (idOf(*item) == id) {
-                found = item;
-                break;
-              }
-            if (found) break;
-          }
-          if (!found) {
-            error = "no top-level item has the id " + id;
+          auto found = byId.find(id);
+          if (found == byId.end()) {
+            error = "no item has the id " + id;
             return false;
           }
-          if (std::find(chosen.begin(), chosen.end(), found) == chosen.end()) chosen.push_back(found);
+          if (taken.insert(found->second.get()).second) chosen.push_back(found->second);
         }
         if (comma == std::string_view::npos) break;
         rest = rest.substr(comma + 1);

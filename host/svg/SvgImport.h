@@ -20,8 +20,9 @@ inline constexpr size_t kUsePointBudget = 10'000'000;
 // folders), of at most kMaxDocumentBytes, whose <use> elements show at most kUsePointBudget points.
 std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error);
 
-// Selects top-level items: "all" in document order, "none", or a comma-separated list of ids in
-// the given order. Returns false with a reason when an id names no top-level item.
+// Selects items: "all" (the top-level items in document order), "none", "layer:NAME" (the
+// top-level items of that layer), or a comma-separated list of ids of items at any depth, in the
+// given order. Returns false with a reason when an id names no item or the layer does not exist.
 bool Select(Document& doc, const std::string& selection, std::string& error);
 
 // The document as SVG bytes, gzip-compressed when asked: a loaded document as its file with the

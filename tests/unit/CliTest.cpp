@@ -207,6 +207,31 @@ TEST_F(CliToolsTest, UnreadableDocumentsAndUnknownIdsAreBadArguments) {
   EXPECT_NE(out.str().find("\"count\": 2"), std::string::npos);
 }
 
+// Items that draw nothing (empty groups, a <use> of nothing or of itself) have no box: collect
+// gives null for it, never the empty box's extremes, and the document's box is that of the rest.
+TEST_F(CliToolsTest, CollectGivesNoBoxForItemsThatDrawNothing) {
+  cli::Options o;
+  o.tool = "collect";
+  o.doc = std::string(RALO_FIXTURES) + "/svg/boxes/nothing-drawn.svg";
+  o.select = "empty,missing,r,self,empties";
+  o.json = true;
+  ASSERT_EQ(Run(o), 0) << err.str();
+  const std::string json = out.str();
+  EXPECT_EQ(json.find("e+308"), std::string::npos) << json;
+  EXPECT_EQ(json.find("inf"), std::string::npos) << json;
+  size_t nulls = 0;
+  for (size_t at = json.find("\"BoundBox\": null"); at != std::string::npos; at = json.find("\"BoundBox\": null", at + 1))
+    ++nulls;
+  EXPECT_EQ(nulls, 4u) << json;
+  // The document's box is the rectangle's: 50 ... 90 x 130 ... 150 mm.
+  EXPECT_NE(json.find("\n  \"BoundBox\": {\n    \"Left\": 50,\n    \"Right\": 90,\n    \"Bottom\": 130,\n    \"Top\": 150\n"),
+            std::string::npos)
+      << json;
+  o.json = false;
+  ASSERT_EQ(Run(o), 0) << err.str();
+  EXPECT_NE(out.str().find("box none"), std::string::npos) << out.str();
+}
+
 }  // namespace
 
 namespace {

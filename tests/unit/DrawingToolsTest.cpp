@@ -371,6 +371,30 @@ TEST_F(DrawingToolsTest, AGapFarBelowTheSizeIsStoredAsAPositiveRectangle) {
   ExpectPoints(Absolute(*Active().items[1]), {{140, 90}, {180, 90}, {180, 50}, {140, 50}}, "tag");
 }
 
+// An empty group draws nothing and has no box: it gets no rectangle, and the crop marks go
+// around what the other items draw (the tag, 150 ... 170 x 60 ... 80 mm), not out to the
+// origin where the editor reports an empty item.
+TEST_F(DrawingToolsTest, ItemsThatDrawNothingGetNoBoundBoxAndStayOutOfTheCropMarks) {
+  auto nothing = host::Item::Container(host::kGroup, {});
+  auto emptier = host::Item::Container(host::kGroup, {host::Item::Container(host::kGroup, {})});
+  for (const auto& g : {nothing, emptier}) editor.document->layers[0].items.push_back(g);
+  const auto tag = editor.document->layers[0].items[1];
+  editor.document->selection = {nothing, tag, emptier};
+  EXPECT_TRUE(entry::RunStarter(kBoundBox));
+  ASSERT_EQ(Active().items.size(), 1u) << "one rectangle, for the tag alone";
+  host::Bounds b{};
+  ASSERT_TRUE(host::ItemBounds(*Active().items[0], b));
+  EXPECT_NEAR(b.left * k, 150, 1e-9);
+  EXPECT_NEAR(b.bottom * k, 60, 1e-9);
+  Active().items.clear();
+
+  EXPECT_TRUE(entry::RunStarter(kCropMarks));
+  ASSERT_EQ(Active().items.size(), 1u);
+  ASSERT_EQ(Active().items[0]->children.size(), 4u);
+  ExpectPoints(Absolute(*Active().items[0]->children[0]), {{140, 60}, {150, 60}, {150, 50}}, "bottom-left");
+  ExpectPoints(Absolute(*Active().items[0]->children[3]), {{180, 80}, {170, 80}, {170, 90}}, "top-right");
+}
+
 // ------------------------------------------------------------------ common behaviour
 
 TEST_F(DrawingToolsTest, CancelAndEscapeDrawNothingAndSaveNothing) {

@@ -715,7 +715,7 @@ TEST_F(SvgFiles, AHundredThousandPointPathImports) {
 // ---------------------------------------------------------------------------------------------
 // Selection
 
-TEST(SvgSelect, AllNoneAndIdsChooseTopLevelItems) {
+TEST(SvgSelect, AllNoneLayersAndIdsAtAnyDepth) {
   auto doc = LoadFixture("layers.svg");
   ASSERT_TRUE(doc);
   std::string error;
@@ -732,15 +732,33 @@ TEST(SvgSelect, AllNoneAndIdsChooseTopLevelItems) {
   ASSERT_TRUE(Select(*doc, "dot, bg,loose,dot", error)) << error;
   EXPECT_EQ(names(), (std::vector<std::string>{"dot", "Backdrop", "loose"}));
   EXPECT_EQ(doc->selection[1].get(), doc->layers[1].items[0].get());
+  // Items inside groups and sub-layers, as the editor lets a user pick them.
+  const auto plainGroup = doc->layers[0].items[1];
+  const auto sub = doc->layers[2].items[1];
+  struct Good {
+    const char* selection;
+    std::vector<const host::Item*> items;
+  };
+  for (const Good& g : {Good{"grouped", {plainGroup->children[0].get()}},
+                        Good{"deep,plain-group", {sub->children[0].get(), plainGroup.get()}},
+                        Good{"layer:Background", {doc->layers[1].items[0].get()}},
+                        Good{"layer:layer2", {doc->layers[2].items[0].get(), sub.get()}}}) {
+    ASSERT_TRUE(Select(*doc, g.selection, error)) << g.selection << ": " << error;
+    std::vector<const host::Item*> got;
+    for (const auto& it : doc->selection) got.push_back(it.get());
+    EXPECT_EQ(got, g.items) << g.selection;
+  }
+  ASSERT_TRUE(Select(*doc, "dot, bg,loose,dot", error)) << error;
 
   struct Bad {
     const char* selection;
     const char* error;
   };
-  for (const Bad& b : {Bad{"dot,nothing", "no top-level item has the id nothing"},
-                       Bad{"Backdrop", "no top-level item has the id Backdrop"},  // a label, not an id
-                       Bad{"grouped", "no top-level item has the id grouped"},    // inside a group
-                       Bad{"layer1", "no top-level item has the id layer1"}}) {
+  for (const Bad& b : {Bad{"dot,nothing", "no item has the id nothing"},
+                       Bad{"Backdrop", "no item has the id Backdrop"},  // a label, not an id
+                       Bad{"in-defs", "no item has the id in-defs"},    // defined, never drawn
+                       Bad{"layer1", "no item has the id layer1"},      // a layer is no item
+                       Bad{"layer:Nowhere", "the document has no layer named Nowhere"}}) {
     EXPECT_FALSE(Select(*doc, b.selection, error)) << b.selection;
     EXPECT_EQ(error, b.error);
     EXPECT_EQ(names(), (std::vector<std::string>{"dot", "Backdrop", "loose"})) << "a failed selection changes nothing";

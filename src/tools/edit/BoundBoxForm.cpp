@@ -19,6 +19,8 @@ void DrawBoundBoxes(double g) {
   ObjectRef app = illustrator::IllustratorApp;
   if (!app) throw illustrator::AutomationError("aiAD", "no connection to the editor");
   for (const auto& shape : illustrator::ShapeData.Shape) {
+    // An item that draws nothing (an empty group) has no box to frame.
+    if (shape.SbpCount == 0) continue;
     const illustrator::TBoundRect& b = shape.BoundBox;
     ObjectRef items = app->Get(id::ActiveDocument).AsObject()->Get(id::ActiveLayer).AsObject()->Get(id::PathItems).AsObject();
     // The new rectangle keeps the paint the editor gives new paths.

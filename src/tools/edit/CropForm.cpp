@@ -185,7 +185,10 @@ void StartCropMarksTool() {
   illustrator::RunCollector(1);
   // The box of what was collected, before the dialog opens; a collection that gave nothing, or
   // an item whose bounds could not be read, leaves no box to mark.
-  const illustrator::TBoundRect box = illustrator::ShapeData.BoundBox;
+  // Items that draw nothing (empty groups) have no box and are left out of it.
+  illustrator::TBoundRect box = illustrator::TBoundRect::Empty();
+  for (const auto& shape : illustrator::ShapeData.Shape)
+    if (shape.SbpCount > 0) box.Add(shape.BoundBox);
   if (illustrator::ShapeData.count == 0 || box.IsEmpty() || illustrator::CollectBoundsFailures > 0) return;
 
   auto form = std::make_unique<TCropFm>(nullptr);
