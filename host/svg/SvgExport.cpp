@@ -1,14 +1,21 @@
 // The simulated editor's documents written as SVG.
 //
 // A document loaded from a file is written as that file with the editor's changes applied, and
-// nothing else touched: the kept source tree is copied, and only the elements of changed items
-// change. A moved or resized item gets the map in front of its element's transform, so that
-// whatever the element draws (text, images, <use>, gradients and clips in user space, markers,
-// the content of a group) follows exactly; a path whose points were set gets new data in its
-// element's own user space; the element of a deleted item goes; a copy of a loaded item is a copy
-// of the element as read, with fresh ids; an item made in the editor is a new element in its
-// layer's or group's element, its paint in its style attribute, which outweighs the file's style
-// sheet. What changed is told from the item as read, kept beside the source.
+// nothing else touched: the kept source tree is copied, only the elements of changed items change
+// in the copy, and the copy is written as the source's own bytes with those changes spliced in
+// (SvgSplice), so an unchanged file comes back byte for byte. A moved item gets the map in front
+// of its element's transform, so that whatever the element draws (text, images, <use>, gradients
+// and clips in user space, markers, the content of a group) follows exactly; an element that a
+// <use> elsewhere shows, and a nested <svg>, go into a new group that carries the map instead, so
+// the clone stays where it was. A resized group, text or image takes the map too (a stroke inside
+// scales with it); a resized path, and a path whose points were set, gets new data in its
+// element's own user space, its stroke as wide as before. The element of a deleted item goes,
+// except for what the rest of the file still refers to (an element a <use> shows, a gradient or
+// clip inside it), which stays in a <defs> in its place. A copy of a loaded item is a copy of the
+// element as read, with fresh ids, and the paint its original had from around it when it lands
+// elsewhere; an item made in the editor is a new element in its layer's or group's element, its
+// paint in its style attribute, which outweighs the file's style sheet. What changed is told from
+// the item as read, kept beside the source.
 //
 // A document made in the editor is written whole. The artboard (Document::artboards[0]) becomes
 // the SVG viewport: width and height in mm and a viewBox in points, so one user unit is one point
@@ -282,6 +289,10 @@ bool IsIdentity(const Affine& m) {
          std::fabs(m.c) <= 1e-12 && std::fabs(m.e) <= 1e-9 && std::fabs(m.f) <= 1e-9;
 }
 
+bool IsTranslation(const Affine& m) {
+  return std::fabs(m.a - 1) <= 1e-12 && std::fabs(m.d - 1) <= 1e-12 && std::fabs(m.b) <= 1e-12 && std::fabs(m.c) <= 1e-12;
+}
+
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-7 * (1 + std::fabs(a) + std::fabs(b)); }
 
 // A transform list for m: a translation when that is all it does, else a matrix.
@@ -296,6 +307,15 @@ std::string TransformText(const Affine& m) {
   if (a == 1 && b == 0 && c == 0 && d == 1) return "translate(" + Number(e) + " " + Number(f) + ")";
   return "matrix(" + Number(a) + " " + Number(b) + " " + Number(c) + " " + Number(d) + " " + Number(e) + " " +
          Number(f) + ")";
+}
+
+// The reference of an element's href or xlink:href (any prefix), or "".
+std::string Href(const pugi::xml_node& n) {
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+    const std::string name = a.name();
+    if (name == "href" || (name.size() > 5 && name.compare(name.size() - 5, 5, ":href") == 0)) return Trim(a.value());
+  }
+  return "";
 }
 
 // The element's name without its prefix.
@@ -400,8 +420,12 @@ class SourceWriter {
       if (auto l = layerOf.find(a.internal_object()); l != layerOf.end()) layerCopies_[l->second] = b;
     });
     Walk(root_, [&](pugi::xml_node n) {
-      if (n.type() == pugi::node_element)
-        if (const char* id = n.attribute("id").value(); *id) ids_.insert(id);
+      if (n.type() != pugi::node_element) return true;
+      if (const char* id = n.attribute("id").value(); *id) ids_.insert(id);
+      if (LocalName(n) == "use") {
+        const std::string target = Href(n);
+        if (target.size() > 1 && target[0] == '#') useTargets_.insert(target.substr(1));
+      }
       return true;
     });
     kept_.assign(src_.ties.size(), false);
@@ -436,7 +460,7 @@ class SourceWriter {
         doomed.push_back(n);
         return false;
       });
-      for (auto& n : doomed) Remove(n);
+      RemoveKeepingReferences(doomed);
     }
     return Serialise();
   }
@@ -507,6 +531,7 @@ class SourceWriter {
       clones_.push_back(std::make_unique<Clone>());
       clone = clones_.back().get();
       Uniquify(tie->node, node, *clone);
+      KeepLook(tie->node, node, item);
       clone->used.insert(tie->node.internal_object());
     }
     const Affine total = Change(node, *tie, item, ctx.content);
@@ -518,6 +543,74 @@ class SourceWriter {
     inner->content = total * tie->content;
     inner->clone = clone;
     return inner;
+  }
+
+  // The value of a property the element declares itself (attribute or style), or "".
+  static std::string Declared(const pugi::xml_node& n, const std::string& property) {
+    std::string value;
+    if (const char* a = n.attribute(property.c_str()).value(); *a) value = Trim(a);
+    const std::string style = n.attribute("style").value();
+    for (size_t i = 0; i <= style.size();) {
+      size_t end = style.find(';', i);
+      if (end == std::string::npos) end = style.size();
+      const std::string decl = style.substr(i, end - i);
+      i = end + 1;
+      const size_t colon = decl.find(':');
+      if (colon != std::string::npos && Lower(Trim(std::string_view(decl).substr(0, colon))) == property)
+        value = Trim(std::string_view(decl).substr(colon + 1));
+    }
+    return value == "inherit" ? "" : value;
+  }
+
+  // A copy stands in another place and under another id than its original, so paint that
+  // reached the original from around it (a layer's or group's style, a rule for its id) would
+  // not reach the copy: the copy gets that paint written on it, as the original showed it.
+  void KeepLook(const pugi::xml_node& original, pugi::xml_node copy, const Item& item) {
+    const auto origin = origins_.find(copy.parent().internal_object());
+    const bool moved = origin == origins_.end() || origin->second != original.parent();
+    if (!moved && !RuleFor(original.attribute("id").value())) return;
+    const bool path = item.type == kPath || item.type == kCompoundPath;
+    const auto paths = PathsOf(item);
+    const Item& paint = item.type == kCompoundPath && !paths.empty() ? *paths[0] : item;
+    for (const std::string property : {"fill", "stroke", "stroke-width", "fill-rule"}) {
+      if (!Declared(original, property).empty()) continue;  // it goes along with the copy
+      std::string value;
+      for (pugi::xml_node up = original.parent(); moved && up && value.empty() && up.type() == pugi::node_element;
+           up = up.parent())
+        value = Declared(up, property);
+      // Else from the style sheet, or nothing: what the model read is what the original showed.
+      if (value.empty() && path) {
+        if (property == "fill") value = paint.filled ? Hex(paint.fill) : "none";
+        if (property == "stroke") value = paint.stroked ? Hex(paint.stroke) : "none";
+        if (property == "stroke-width" && std::isfinite(paint.strokeWidth) && paint.strokeWidth >= 0) {
+          const SourceDocument::Tie* tie = TieOf(item);
+          const double k = tie ? std::sqrt(std::fabs((tie->parent * tie->own).Det())) : 0;
+          if (k > 0 && std::isfinite(k)) value = Number(paint.strokeWidth / k);
+        }
+        if (property == "fill-rule") value = item.evenodd || paint.evenodd ? "evenodd" : "nonzero";
+      }
+      if (!value.empty()) SetStyle(copy, property, value);
+    }
+  }
+
+  // True when a style sheet of the file has a rule for the id.
+  bool RuleFor(const std::string& id) {
+    if (id.empty()) return false;
+    if (!sheetsRead_) {
+      sheetsRead_ = true;
+      Walk(src_.xml.document_element(), [&](pugi::xml_node n) {
+        if (n.type() == pugi::node_element && LocalName(n) == "style")
+          for (pugi::xml_node t = n.first_child(); t; t = t.next_sibling()) sheets_ += t.value();
+        return true;
+      });
+    }
+    const std::string key = "#" + id;
+    for (size_t at = sheets_.find(key); at != std::string::npos; at = sheets_.find(key, at + 1)) {
+      const size_t end = at + key.size();
+      const char c = end < sheets_.size() ? sheets_[end] : ' ';
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return true;
+    }
+    return false;
   }
 
   // Puts a node after the element of the item before it in the container, else first; moves it
@@ -554,6 +647,82 @@ class SourceWriter {
     pugi::xml_node node = make(first);
     if (node) ctx.container.insert_child_after(pugi::node_pcdata, node).set_value(indent.c_str());
     return node;
+  }
+
+  // Calls f(id) for each element that an attribute of n refers to: href="#id", url(#id).
+  template <typename F>
+  static void ForEachReference(const pugi::xml_node& n, F&& f) {
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      const std::string_view v = a.value(), name = a.name();
+      const bool href = name == "href" || (name.size() > 5 && name.substr(name.size() - 5) == ":href");
+      if (href) {
+        const std::string t = Trim(v);
+        if (t.size() > 1 && t[0] == '#') f(t.substr(1));
+      }
+      for (size_t at = v.find("url("); at != std::string_view::npos; at = v.find("url(", at + 4)) {
+        size_t i = at + 4;
+        while (i < v.size() && (IsWsp(v[i]) || v[i] == '\'' || v[i] == '"')) ++i;
+        if (i >= v.size() || v[i] != '#') continue;
+        const size_t b = ++i;
+        while (i < v.size() && v[i] != ')' && v[i] != '\'' && v[i] != '"' && !IsWsp(v[i])) ++i;
+        if (i > b) f(std::string(v.substr(b, i - b)));
+      }
+    }
+  }
+
+  // Takes the doomed elements out. A definition inside one that the rest of the file still
+  // refers to (an element a <use> shows, a gradient, clip or marker) stays, in a <defs> where
+  // the element was, so what refers to it draws as before.
+  void RemoveKeepingReferences(const std::vector<pugi::xml_node>& doomed) {
+    std::unordered_map<std::string, pugi::xml_node> inside;  // the ids in doomed elements
+    std::unordered_set<const void*> doomedNodes;
+    for (const auto& d : doomed)
+      Walk(d, [&](pugi::xml_node n) {
+        if (n.type() != pugi::node_element) return true;
+        doomedNodes.insert(n.internal_object());
+        if (const char* id = n.attribute("id").value(); *id) inside.emplace(id, n);
+        return true;
+      });
+    std::unordered_set<const void*> kept;
+    if (!inside.empty()) {
+      std::vector<std::pair<pugi::xml_node, pugi::xml_node>> refs;  // referrer, referred
+      Walk(root_, [&](pugi::xml_node n) {
+        if (n.type() == pugi::node_element)
+          ForEachReference(n, [&](const std::string& id) {
+            if (auto t = inside.find(id); t != inside.end()) refs.push_back({n, t->second});
+          });
+        return true;
+      });
+      auto inKept = [&](pugi::xml_node n) {
+        for (; n; n = n.parent())
+          if (kept.count(n.internal_object())) return true;
+        return false;
+      };
+      // What stays may itself refer to more inside the doomed elements.
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [from, to] : refs)
+          if (!kept.count(to.internal_object()) && (!doomedNodes.count(from.internal_object()) || inKept(from))) {
+            kept.insert(to.internal_object());
+            grew = true;
+          }
+      }
+    }
+    for (const auto& d : doomed) {
+      std::vector<pugi::xml_node> keep;
+      if (!kept.empty())
+        Walk(d, [&](pugi::xml_node n) {
+          if (!kept.count(n.internal_object())) return true;
+          keep.push_back(n);
+          return false;
+        });
+      if (!keep.empty()) {
+        pugi::xml_node defs = d.parent().insert_child_before(Prefixed(root_, "defs").c_str(), d);
+        for (auto& k : keep) defs.append_move(k);
+        if (keep[0] == d) continue;  // the element itself is what stays
+      }
+      Remove(d);
+    }
   }
 
   // Text of white space alone that holds a line break.
@@ -698,10 +867,15 @@ class SourceWriter {
     } else if (item.type != kGroup) {
       total = BoxMap(before, item, total);
     }
+    // An element a <use> shows elsewhere keeps its own transform and data, so the clone stays.
+    const bool shown = Shown(node);
+    // A path that was resized, not only moved, gets its new geometry: a scaling transform would
+    // scale its stroke too, which the model does not.
+    if ((item.type == kPath || item.type == kCompoundPath) && !shown && !IsTranslation(total)) redraw = true;
     Affine inverse;
     if (!Invert(container, inverse)) return total;  // a flat container shows nothing to change
     const Affine x = redraw ? inverse * tie.parent : inverse * total * tie.parent;
-    if (!IsIdentity(x)) Prepend(node, x, LocalName(node) == "svg");
+    if (!IsIdentity(x)) Prepend(node, x, LocalName(node) == "svg" || shown, item);
     if (redraw) Redraw(node, item, tie.parent * tie.own);
     if (item.type != kGroup) Repaint(node, before, item, container * x * tie.own);
     if (item.name != before.name) {
@@ -748,10 +922,19 @@ class SourceWriter {
 
   // Puts x in front of the element's transform. An invalid transform counts as none, so x takes
   // its place; an <svg> inside the drawing goes into a group that carries x.
-  void Prepend(pugi::xml_node node, const Affine& x, bool wrap) {
+  void Prepend(pugi::xml_node node, const Affine& x, bool wrap, const Item& item) {
     const std::string text = TransformText(x);
     if (wrap) {
+      // The group answers to what the item answered to: the id, unless a <use> needs it on the
+      // element, and the item's name.
       pugi::xml_node g = node.parent().insert_child_before(Prefixed(node, "g").c_str(), node);
+      if (pugi::xml_attribute id = node.attribute("id"); id && !Shown(node)) {
+        g.append_attribute("id") = id.value();
+        node.remove_attribute(id);
+      }
+      // A name that is not the element's id is its label.
+      if (!item.name.empty() && item.name != g.attribute("id").value() && item.name != node.attribute("id").value())
+        g.append_attribute(Label().c_str()) = Clean(item.name).c_str();
       g.append_attribute("transform") = text.c_str();
       g.append_move(node);
       return;
@@ -765,6 +948,12 @@ class SourceWriter {
     } else {
       a = (text + " " + a.value()).c_str();
     }
+  }
+
+  // True when a <use> of the file shows the element itself.
+  bool Shown(const pugi::xml_node& node) const {
+    const char* id = node.attribute("id").value();
+    return *id && useTargets_.count(id);
   }
 
   static std::string Prefixed(const pugi::xml_node& like, const std::string& local) {
@@ -890,6 +1079,9 @@ class SourceWriter {
   std::vector<pugi::xml_node> copies_, layerCopies_;
   std::vector<bool> kept_;
   std::unordered_set<std::string> ids_;
+  std::unordered_set<std::string> useTargets_;  // the ids <use> elements show
+  bool sheetsRead_ = false;
+  std::string sheets_;  // the text of the file's style sheets
   std::unordered_set<const void*> tied_;
   std::vector<std::unique_ptr<Context>> contexts_;
   std::vector<std::unique_ptr<Clone>> clones_;

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -547,7 +548,19 @@ TEST_F(SvgSource, MovingOneItemChangesOnlyItsElementAndItsExtent) {
         host::TranslateItem(*doc->layers[l].items[i], dx, dy);
         const std::string out = Save(*doc, "moved.svg");
 
+        // An element a <use> shows goes into a group that moves it (a test of its own below).
+        bool shown = false;
+        const pugi::xml_document source = ParseXml(FixturePath(name));
+        std::set<std::string> ids;
+        for (pugi::xpath_node x : source.select_nodes("//*[@id]"))
+          if (x.node().attribute("id").value() == moved->name ||
+              x.node().attribute("inkscape:label").value() == moved->name)
+            ids.insert(x.node().attribute("id").value());
+        for (pugi::xpath_node x : source.select_nodes("//*[local-name()='use']"))
+          if (const std::string href = x.node().attribute("xlink:href").value(); !href.empty() && ids.count(href.substr(1)))
+            shown = true;
         const auto cmp = CompareXml(FixturePath(name), out);
+        if (!shown) {
         ASSERT_EQ(cmp.shape, "");
         ASSERT_EQ(cmp.changed.size(), 1u);
         const auto& [was, now] = cmp.changed[0];
@@ -559,10 +572,16 @@ TEST_F(SvgSource, MovingOneItemChangesOnlyItsElementAndItsExtent) {
         for (pugi::xml_attribute a = was.first_attribute(); a; a = a.next_attribute())
           if (std::string(a.name()) != "transform")
             EXPECT_EQ(std::string(now.attribute(a.name()).value()), a.value()) << a.name();
+        }
 
         auto back = Load(out);
         ASSERT_TRUE(back);
-        const auto after = AllItems(*back);
+        auto after = AllItems(*back);
+        // The group that moves a shown element carries its name; the element inside it is the item.
+        if (shown)
+          after.erase(std::remove_if(after.begin(), after.end(), [&](const Item* it) {
+            return it->type == host::kGroup && it->children.size() == 1 && it->name == moved->name;
+          }), after.end());
         ASSERT_EQ(after.size(), before.size());
         for (size_t k = 0; k < after.size(); ++k) {
           Bounds b{};
@@ -1001,6 +1020,199 @@ TEST_F(SvgSource, WhatTheModelDoesNotHoldSurvivesMovesInTheBrowser) {
   const Region mover{"mover", 0, 205, 60, 50};
   EXPECT_EQ(DifferentPixels(a, b, mover, 100, 0), 0);
   EXPECT_EQ(InkedPixels(b, mover), 0);
+}
+
+// The colour at the middle of a cell of 60 x 60 px whose top-left corner is (x, y).
+std::array<int, 3> ColourAt(const Image& a, int x, int y) {
+  const unsigned char* p = a.At(x + 30, y + 30);
+  return {p[0], p[1], p[2]};
+}
+
+TEST_F(SvgSource, AMovedOriginalLeavesItsCloneAndDeletedItemsLeaveWhatOthersUse) {
+  // A square and its <use> clone; a group that holds a gradient the rectangle beside it is
+  // filled with; a square only a <use> elsewhere shows the user.
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"\n"
+      "     width=\"400\" height=\"200\" viewBox=\"0 0 400 200\">\n"
+      "  <rect id=\"dot\" x=\"20\" y=\"20\" width=\"60\" height=\"60\" fill=\"#c00000\"/>\n"
+      "  <use id=\"copy\" xlink:href=\"#dot\" x=\"200\"/>\n"
+      "  <g id=\"holder\">\n"
+      "    <linearGradient id=\"blue\"><stop offset=\"0\" stop-color=\"#0000c0\"/></linearGradient>\n"
+      "    <rect id=\"inner\" x=\"20\" y=\"120\" width=\"60\" height=\"60\" fill=\"#00c000\"/>\n"
+      "  </g>\n"
+      "  <rect id=\"painted\" x=\"120\" y=\"120\" width=\"60\" height=\"60\" fill=\"url(#blue)\"/>\n"
+      "  <path id=\"shown\" d=\"M320 120 h60 v60 h-60 z\" fill=\"#c0c000\"/>\n"
+      "  <use id=\"echo\" xlink:href=\"#shown\" x=\"-100\"/>\n"
+      "</svg>\n";
+  const fs::path renders = fs::path(RALO_RENDERS) / "svg-source";
+  fs::create_directories(renders);
+  const fs::path original = renders / "clones.svg", edited = renders / "clones-edited.svg";
+  std::ofstream(original, std::ios::binary) << svg;
+  auto doc = Load(original.string());
+  ASSERT_TRUE(doc);
+  host::TranslateItem(Find(*doc, "dot"), 75, 0);  // 100 px to the right
+  for (const char* gone : {"holder", "shown"}) doc->Remove(&Find(*doc, gone));
+  std::string error;
+  ASSERT_TRUE(SaveSvg(*doc, edited.string(), error)) << error;
+
+  // The model reads back what the browser draws.
+  auto back = Load(edited.string());
+  ASSERT_TRUE(back);
+  ExpectBounds(BoundsOf(*Named(*back, "dot")), Moved(BoundsOf(*Named(*Load(original.string()), "dot")), 75, 0), "dot");
+  ExpectBounds(BoundsOf(*Named(*back, "copy")), BoundsOf(*Named(*Load(original.string()), "copy")), "copy");
+  EXPECT_FALSE(Named(*back, "inner"));
+  EXPECT_FALSE(Named(*back, "shown")) << "kept for its clone, but not drawn itself";
+
+  Image a, b;
+  std::string why;
+  ASSERT_TRUE(render::RenderSvg(original, renders / "clones.png", 400, 200, 1, a, why)) << why;
+  ASSERT_TRUE(render::RenderSvg(edited, renders / "clones-edited.png", 400, 200, 1, b, why)) << why;
+  using C = std::array<int, 3>;
+  const C white{255, 255, 255}, red{192, 0, 0}, green{0, 192, 0}, blue{0, 0, 192}, yellow{192, 192, 0};
+  struct Cell {
+    const char* what;
+    int x, y;
+    C before, after;
+  };
+  for (const Cell& c : {Cell{"where the square was", 20, 20, red, white}, Cell{"where it went", 120, 20, white, red},
+                        Cell{"its clone", 220, 20, red, red}, Cell{"the deleted group", 20, 120, green, white},
+                        Cell{"the rectangle its gradient fills", 120, 120, blue, blue},
+                        Cell{"the clone of the deleted square", 220, 120, yellow, yellow},
+                        Cell{"the deleted square", 320, 120, yellow, white}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ColourAt(a, c.x, c.y), c.before);
+    EXPECT_EQ(ColourAt(b, c.x, c.y), c.after);
+  }
+}
+
+TEST_F(SvgSource, AMovedNestedViewportAndAMovedCloneOriginalAnswerToTheirNames) {
+  const std::string in = (dir / "in.svg").string();
+  std::ofstream(in, std::ios::binary)
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+         " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"200\" height=\"100\">\n"
+         "  <svg id=\"inner\" x=\"10\" y=\"10\" width=\"50\" height=\"50\" viewBox=\"0 0 10 10\"><rect width=\"10\""
+         " height=\"10\"/></svg>\n"
+         "  <rect id=\"master\" inkscape:label=\"Master\" x=\"100\" width=\"10\" height=\"10\"/>\n"
+         "  <use xlink:href=\"#master\" y=\"50\"/>\n"
+         "</svg>\n";
+  auto doc = Load(in);
+  ASSERT_TRUE(doc);
+  std::string error;
+  for (const char* name : {"inner", "Master"}) host::TranslateItem(Find(*doc, name), 15, -15);
+  const std::string out = Save(*doc, "out.svg");
+  const std::string written = Bytes(out);
+  EXPECT_NE(written.find("<g id=\"inner\" transform=\"translate(20 20)\"><svg x=\"10\""), std::string::npos) << written;
+  EXPECT_NE(written.find("<g inkscape:label=\"Master\" transform=\"translate(20 20)\"><rect id=\"master\""),
+            std::string::npos)
+      << written;
+  auto back = Load(out);
+  ASSERT_TRUE(back);
+  // The tools select top-level items by id, or by name.
+  EXPECT_TRUE(host::svg::Select(*back, "inner", error)) << error;
+  ASSERT_TRUE(Named(*back, "Master"));
+  EXPECT_EQ(Named(*back, "Master")->type, host::kGroup);
+}
+
+TEST_F(SvgSource, AResizedPathKeepsItsStrokeAndAResizedGroupItsTransform) {
+  const std::string in = (dir / "in.svg").string();
+  std::ofstream(in, std::ios::binary)
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" viewBox=\"0 0 200 100\">\n"
+         "  <path id=\"bar\" d=\"M10 10 L50 10 L50 30 Z\" transform=\"translate(5 5)\" fill=\"none\" stroke=\"#000\""
+         " stroke-width=\"4\"/>\n"
+         "  <g id=\"set\"><rect x=\"100\" y=\"10\" width=\"20\" height=\"20\" stroke=\"#000\" stroke-width=\"2\"/></g>\n"
+         "</svg>\n";
+  host::Editor editor;
+  editor.document = Load(in);
+  ASSERT_TRUE(editor.document);
+  std::string error;
+  ASSERT_TRUE(host::svg::Select(*editor.document, "bar,set", error)) << error;
+  std::vector<Bounds> was;
+  for (size_t i = 0; i < 2; ++i) {
+    was.push_back(BoundsOf(*editor.document->selection[i]));
+    ObjectRef item = Selected(editor, i);
+    item->Put("Width", 2 * (was[i].right - was[i].left));
+  }
+  const std::string out = Save(*editor.document, "resized.svg");
+  const LineDiff d = DiffLines(Bytes(in), Bytes(out));
+  ASSERT_EQ(d.added.size(), 2u) << Joined(d.added);
+  // The path: new data in its own user space, its transform and stroke width as they were.
+  EXPECT_EQ(d.added[0],
+            "  <path id=\"bar\" d=\"M10 10 L90 10 L90 30 L10 10 Z\" transform=\"translate(5 5)\" fill=\"none\""
+            " stroke=\"#000\" stroke-width=\"4\"/>\n");
+  // The group: a scaling transform (what is inside draws twice as wide, strokes included).
+  EXPECT_EQ(d.added[1].rfind("  <g id=\"set\" transform=\"matrix(2 0 0 1 -100 0)\">", 0), 0u) << d.added[1];
+  auto back = Load(out);
+  ASSERT_TRUE(back);
+  for (size_t i = 0; i < 2; ++i) {
+    const Item& it = *Named(*back, i == 0 ? "bar" : "set");
+    ExpectBounds(BoundsOf(it), {was[i].left, was[i].top, was[i].left + 2 * (was[i].right - was[i].left), was[i].bottom},
+                 it.name);
+  }
+  EXPECT_NEAR(Named(*back, "bar")->strokeWidth, 3, 1e-9);  // 4 px
+}
+
+TEST_F(SvgSource, AStrokeWidthSetOnALoadedItemIsWrittenInItsOwnUserSpace) {
+  // A path drawn at half size: a stroke of 3 pt is 8 of its own units (of 0.75 pt / 2).
+  const std::string in = (dir / "in.svg").string();
+  std::ofstream(in, std::ios::binary)
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" viewBox=\"0 0 200 100\">\n"
+         "  <path id=\"line\" d=\"M10 10 L50 10\" transform=\"scale(0.5)\" stroke=\"#000\" stroke-width=\"2\"/>\n"
+         "</svg>\n";
+  host::Editor editor;
+  editor.document = Load(in);
+  std::string error;
+  ASSERT_TRUE(host::svg::Select(*editor.document, "line", error)) << error;
+  Selected(editor, 0)->Put("StrokeWidth", 3.0);
+  const std::string out = Save(*editor.document, "out.svg");
+  const LineDiff d = DiffLines(Bytes(in), Bytes(out));
+  ASSERT_EQ(d.added.size(), 1u);
+  EXPECT_EQ(d.added[0], "  <path id=\"line\" d=\"M10 10 L50 10\" transform=\"scale(0.5)\" stroke=\"#000\" style=\"stroke-width:8\"/>\n");
+  auto back = Load(out);
+  ASSERT_TRUE(back);
+  EXPECT_NEAR(Named(*back, "line")->strokeWidth, 3, 1e-9);
+}
+
+TEST_F(SvgSource, AReplaceCopyLooksLikeItsMasterWhereverItLands) {
+  // The master's paint comes from its layer's style and from a rule for its id; the shapes to
+  // replace are in another layer.
+  const std::string in = (dir / "in.svg").string();
+  std::ofstream(in, std::ios::binary)
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
+         " width=\"300\" height=\"100\" viewBox=\"0 0 300 100\">\n"
+         "  <style>#master { stroke: #0000ff }</style>\n"
+         "  <g inkscape:groupmode=\"layer\" inkscape:label=\"Masters\" style=\"fill:#00a000\">\n"
+         "    <rect id=\"master\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" stroke-width=\"3\"/>\n"
+         "  </g>\n"
+         "  <g inkscape:groupmode=\"layer\" inkscape:label=\"Shapes\">\n"
+         "    <circle id=\"a\" cx=\"150\" cy=\"50\" r=\"5\"/>\n"
+         "    <circle id=\"b\" cx=\"250\" cy=\"50\" r=\"5\"/>\n"
+         "  </g>\n"
+         "</svg>\n";
+  cli::Options o;
+  o.root = (dir / "root").string();
+  o.doc = in;
+  o.tool = "replace";
+  o.select = "master";
+  o.presses = {"SpeedButton2", "SpeedButton3"};
+  o.reselects = {{1, "a,b"}};
+  o.out = (dir / "out.svg").string();
+  std::ostringstream out, err;
+  ASSERT_EQ(cli::Run(o, out, err), 0) << err.str() << out.str();
+  auto before = Load(in), back = Load(o.out);
+  ASSERT_TRUE(back);
+  const Item& master = *Named(*before, "master");
+  size_t copies = 0;
+  for (const Item* it : AllItems(*back)) {
+    if (it->type != host::kPath || it->name == "master") continue;
+    ++copies;
+    SCOPED_TRACE(it->name);
+    EXPECT_EQ(it->fill, master.fill);
+    EXPECT_EQ(it->stroke, master.stroke);
+    EXPECT_NEAR(it->strokeWidth, master.strokeWidth, 1e-9);
+  }
+  EXPECT_EQ(copies, 2u) << Bytes(o.out);
+  EXPECT_EQ(master.fill, host::Color::Rgb(0, 160, 0));
+  EXPECT_EQ(master.stroke, host::Color::Rgb(0, 0, 255));
 }
 
 }  // namespace
