@@ -389,6 +389,54 @@ TEST_F(EditToolsTest, AFailureInTheMiddleOfAReplacementKeepsWhatWasDoneAndRedraw
   EXPECT_EQ(Redraws(), 1);
 }
 
+// ------------------------------------------------------------------ the error policy
+
+// A failed automation call ends these operations quietly; any other failure (a programming
+// error, bad_alloc) is no end of an operation and must reach the crash log through the caller.
+// Each case breaks the last call of one member with a std::logic_error instead.
+TEST_F(EditToolsTest, OnlyAnAutomationFailureEndsAnOperationQuietly) {
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<host::Document>()> document;
+    const char* member;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"align", scenarios::AlignPair, "Position", [] { tools::AlignToReference(13); }},
+      {"distribute", scenarios::AlignPair, "Position", [] { tools::DistributeSelection(5, 1); }},
+      {"set size", scenarios::SizePair, "Width", [] { tools::ApplyCommonSize(1, true); }},
+      {"replace", scenarios::ReplaceScene, "Delete",
+       [this] {
+         headless::Click(*OpenReplace().SpeedButton2);
+         scenarios::SelectReplaced(*editor.document);
+         tools::ShowReplaceProgress();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    editor.faults = {};
+    editor.faults.keepLog = true;
+    editor.document = c.document();
+    tools::MasterShape = {};
+    c.run();
+    int last = 0;
+    for (size_t i = 0; i < editor.faults.log.size(); ++i)
+      if (editor.faults.log[i] == c.member) last = static_cast<int>(i + 1);
+    ASSERT_GT(last, 0) << "the clean run never called " << c.member;
+
+    editor.faults = {};
+    editor.document = c.document();
+    tools::MasterShape = {};
+    editor.faults.beforeCall = [this, last] {
+      if (editor.faults.total + 1 == last) throw std::logic_error("not an automation failure");
+    };
+    EXPECT_THROW(c.run(), std::logic_error);
+    editor.faults.beforeCall = nullptr;
+    for (vcl::Form* form : Shown<tools::TReplaceFm>()) form->Close();
+    vcl::EventLoop::Instance().ProcessMessages();
+  }
+}
+
 // ------------------------------------------------------------------ the common scenarios and the flags
 
 TEST_F(EditToolsTest, AlignAndSetSizeMatchTheCommonScenarios) {

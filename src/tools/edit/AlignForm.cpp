@@ -220,7 +220,7 @@ void AlignToReference(int caseNumber) {
     const double X = TargetX(place.x, L, cx, Rt, w), Y = TargetY(place.y, T, cy, B, h);
     m->Put("Position", Variant::Point(X - w, Y + h));
     IllustratorApp->Call(dispid::Redraw);
-  } catch (const std::exception&) {
+  } catch (const illustrator::AutomationError&) {
     // the operation ends; what was written stays
   }
 }
@@ -253,7 +253,7 @@ void DistributeSelection(double distance, int direction) {
       }
     }
     IllustratorApp->Call(dispid::Redraw);
-  } catch (const std::exception&) {
+  } catch (const illustrator::AutomationError&) {
     // the operation ends; positions already written stay
   }
 }

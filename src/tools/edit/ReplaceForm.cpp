@@ -97,7 +97,7 @@ void TReplaceFm::SpeedButton2Click(vcl::Component&) {
   illustrator::TSessionInfo info;
   illustrator::CheckSession(info);
   if (info.SelectionCount != 1) {
-    ui::ShowMessageBox(ui::ProgressCaptions[32][12]);
+    ui::ShowMessageBox(ui::ProgressCaptions[ui::lang::kShapeMessages][ui::lang::kSelectOneShape]);
     return;
   }
   illustrator::SetCollectOptions(false, false);
@@ -105,7 +105,7 @@ void TReplaceFm::SpeedButton2Click(vcl::Component&) {
   // An item that yields no shape (the collection failed on it) sets no master; the previous
   // master stays.
   if (illustrator::ShapeData.Shape.empty() || !illustrator::ShapeData.Shape[0].OriginalShape.IsObject()) {
-    ui::ShowMessageBox(ui::ProgressCaptions[32][12]);
+    ui::ShowMessageBox(ui::ProgressCaptions[ui::lang::kShapeMessages][ui::lang::kSelectOneShape]);
     return;
   }
   MasterShape = illustrator::ShapeData.Shape[0].OriginalShape;
@@ -115,13 +115,13 @@ void TReplaceFm::SpeedButton3Click(vcl::Component&) {
   illustrator::TSessionInfo info;
   illustrator::CheckSession(info);
   if (!info.HasSelection) {
-    ui::ShowMessageBox(ui::Errors[1]);
+    ui::ShowMessageBox(ui::Errors[ui::lang::kSelectObjects]);
     return;
   }
   try {
     MasterShape.AsObject()->Get("Position");
-  } catch (const std::exception&) {
-    ui::ShowMessageBox(ui::ProgressCaptions[32][23]);
+  } catch (const illustrator::AutomationError&) {
+    ui::ShowMessageBox(ui::ProgressCaptions[ui::lang::kShapeMessages][ui::lang::kSetMasterShape]);
     return;
   }
   ShowReplaceProgress();
@@ -134,13 +134,13 @@ void ShowReplaceProgress() {
   form->ShowModal();
 }
 
-void ReplaceWithMaster() {
-  illustrator::SetCollectOptions(false, false);
-  illustrator::RunCollector(1);
+namespace {
+
+// Puts a copy of the master on the centre of every collected shape but the master itself and
+// deletes the shape. A failed call ends the run; copies made and shapes deleted so far stay.
+void ReplaceCollectedShapes() {
   try {
     // A reference of its own: the master must outlive the run whatever happens to the variable.
-    // A box the collection could not read is a failed call: the run ends.
-    if (!illustrator::ShapeData.EveryBoundBoxRead()) throw illustrator::AutomationError("Position", "a box was not read");
     ObjectRef master = MasterShape.AsObject();
     master->Get("Position");  // the editor's position array; only its shape is used
     for (const auto& shape : illustrator::ShapeData.Shape) {
@@ -155,12 +155,21 @@ void ReplaceWithMaster() {
       copy->Put("Position", Variant::Point(x, y));
       shape.OriginalShape.AsObject()->Call("Delete");
     }
-  } catch (const std::exception&) {
-    // the run ends; copies made and shapes deleted so far stay
+  } catch (const illustrator::AutomationError&) {
+    // the run ends
   }
+}
+
+}  // namespace
+
+void ReplaceWithMaster() {
+  illustrator::SetCollectOptions(false, false);
+  illustrator::RunCollector(1);
+  // A box the collection could not read is a failed call: nothing is replaced.
+  if (illustrator::ShapeData.EveryBoundBoxRead()) ReplaceCollectedShapes();
   try {
     if (IllustratorApp) IllustratorApp->Call(dispid::Redraw);
-  } catch (const std::exception&) {
+  } catch (const illustrator::AutomationError&) {
     // nothing more to do
   }
 }

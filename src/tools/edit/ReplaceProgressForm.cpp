@@ -22,15 +22,9 @@ void TReplaceProgressFm::FormCreate(vcl::Component&) { ui::SetupToolWindow(*this
 void TReplaceProgressFm::FormActivate(vcl::Component&) {
   // One run per window: the window becomes active again when the collector's window (shown
   // during the run) or a message box closes, and that must not replace a second time.
-  ui::RunOnceOnActivation(*this, ran_, *Timer1, [] {
-    try {
-      ReplaceWithMaster();
-    } catch (const vcl::WindowNotCreated&) {
-      throw;  // a message box that could not be made ends the whole start
-    } catch (...) {
-      // the document keeps what the run did
-    }
-  });
+  // The run catches the automation failures that end it; anything else is a fault for the
+  // crash log, not a quiet end.
+  ui::RunOnceOnActivation(*this, ran_, *Timer1, [] { ReplaceWithMaster(); });
 }
 
 void TReplaceProgressFm::Timer1Timer(vcl::Component&) { Close(); }

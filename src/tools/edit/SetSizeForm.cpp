@@ -92,7 +92,7 @@ void ApplyCommonSize(int mode, bool useMaximum) {
       if (mode == 2 || mode == 3) item->Put("Height", height);
     }
     illustrator::IllustratorApp->Call(illustrator::dispid::Redraw);
-  } catch (const std::exception&) {
+  } catch (const illustrator::AutomationError&) {
     // the operation ends; sizes already written stay
   }
 }
