@@ -6,7 +6,7 @@
 #include "tools/edit/AlignForm.h"
 #include "tools/edit/CropForm.h"
 #include "tools/edit/GridForm.h"
-#include "tools/edit/LapshaFm.h"
+#include "tools/edit/StripsForm.h"
 #include "tools/edit/ReplaceForm.h"
 #include "tools/edit/SetSizeForm.h"
 #include "tools/measure/CostConfigForm.h"

@@ -233,6 +233,21 @@ TColor ItemColor(AutoObject& item) {
   return static_cast<TColor>(static_cast<int64_t>(std::trunc(sum)));
 }
 
+void ReadActiveArtboard(AutoObject& document) {
+  ObjectRef artboards = document.Get(dispid::Artboards).AsObject();
+  const int32_t index = artboards->Call(dispid::ActiveArtboardIndex).AsInt();
+  // The collection counts from 1.
+  ObjectRef artboard = artboards->GetIndexed(dispid::Default, Variant(index + 1)).AsObject();
+  const Variant rectValue = artboard->Get(dispid::ArtboardRect);
+  const auto& rect = rectValue.AsArray();
+  if (rect.size() < 4) throw AutomationError("ArtboardRect", "not four numbers");
+  const double L = rect[0].AsDouble(), T = rect[1].AsDouble(), R = rect[2].AsDouble(), B = rect[3].AsDouble();
+  ShapeData.PageSizeX = (R - L) * k;
+  ShapeData.PageSizeY = (T - B) * k;
+  ShapeData.PageOriginX = L * k;
+  ShapeData.PageOriginY = B * k;
+}
+
 void CollectFromDocument() {
   CollectBoundsFailures = 0;
   ShapeData.count = 0;
@@ -249,17 +264,7 @@ void CollectFromDocument() {
   }
   ObjectRef doc = IllustratorApp->Get(dispid::ActiveDocument).AsObject();
   ShapeData.FileName = doc->Get(dispid::FullName).AsString();
-  ObjectRef artboards = doc->Get(dispid::Artboards).AsObject();
-  const int32_t index = artboards->Call(dispid::ActiveArtboardIndex).AsInt();
-  ObjectRef artboard = artboards->GetIndexed(dispid::Default, Variant(index + 1)).AsObject();
-  const Variant rectValue = artboard->Get(dispid::ArtboardRect);
-  const auto& rect = rectValue.AsArray();
-  if (rect.size() < 4) throw AutomationError("ArtboardRect", "not four numbers");
-  const double L = rect[0].AsDouble(), T = rect[1].AsDouble(), R = rect[2].AsDouble(), B = rect[3].AsDouble();
-  ShapeData.PageSizeX = (R - L) * k;
-  ShapeData.PageSizeY = (T - B) * k;
-  ShapeData.PageOriginX = L * k;
-  ShapeData.PageOriginY = B * k;
+  ReadActiveArtboard(*doc);
 
   try {
     Variant selection = IllustratorApp->Get(dispid::ActiveDocument).AsObject()->Get(dispid::Selection);

@@ -22,6 +22,9 @@ extern bool EmptySelectionShown;
 extern int CollectBoundsFailures;
 
 void CollectFromDocument();
+// Reads the document's active artboard into ShapeData's page size and origin (millimetres, the
+// origin its bottom-left corner). Throws AutomationError.
+void ReadActiveArtboard(AutoObject& document);
 TColor ItemColor(AutoObject& item);
 
 }  // namespace illustrator

@@ -34,6 +34,7 @@ constexpr size_t kCostTotalRow = 9;            //   "Common": the caption of the
 constexpr size_t kCostChangesLater = 10;       //   "Changes will be done after next function launch."
 constexpr size_t kShapeMessages = 32;          // ProgressCaptions32: the editing tools' messages
 constexpr size_t kSelectOneShape = 12;         //   "Select ONE shape!"
+constexpr size_t kSetMasterShape = 23;         //   "Set master-shape!"
 }  // namespace lang
 
 // Puts every entry back to its default text.

@@ -14,7 +14,7 @@
 #include "peers/headless/User.h"
 #include "tools/edit/CropForm.h"
 #include "tools/edit/GridForm.h"
-#include "tools/edit/LapshaFm.h"
+#include "tools/edit/StripsForm.h"
 #include "ui/RaloDialogs.h"
 #include "ui/Text.h"
 

@@ -33,7 +33,7 @@ void StartBoundBoxTool() {
   illustrator::TSessionInfo info;
   illustrator::CheckSession(info);
   if (!info.HasSelection) {
-    ui::ShowMessageBox(ui::Errors[1]);
+    ui::ShowMessageBox(ui::Errors[ui::lang::kSelectObjects]);
     return;
   }
   const double gap = ui::InputNumberDialog("Ralo", "Gap, mm", 0.0, ui::ctMM, 2, -1000.0, 1000.0);

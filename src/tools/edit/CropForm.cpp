@@ -178,7 +178,7 @@ void StartCropMarksTool() {
   illustrator::TSessionInfo info;
   illustrator::CheckSession(info);
   if (!info.HasSelection) {
-    ui::ShowMessageBox(ui::Errors[1]);
+    ui::ShowMessageBox(ui::Errors[ui::lang::kSelectObjects]);
     return;
   }
   illustrator::SetCollectOptions(false, false);

@@ -1,5 +1,6 @@
 #include "tools/edit/Drawing.h"
 
+#include "illustrator/Collection.h"
 #include "illustrator/Members.h"
 #include "illustrator/Session.h"
 #include "ui/LanguageTables.h"
@@ -13,23 +14,6 @@ using illustrator::ObjectRef;
 using illustrator::ShapeData;
 using illustrator::Variant;
 constexpr double f = illustrator::kMmPerPoint;
-
-void ReadActiveArtboard(illustrator::AutoObject& app) {
-  ObjectRef doc = app.Get(id::ActiveDocument).AsObject();
-  ObjectRef artboards = doc->Get(id::Artboards).AsObject();
-  const int32_t active = artboards->Call(id::ActiveArtboardIndex).AsInt();
-  // The collection counts from 1.
-  ObjectRef artboard = artboards->GetIndexed(id::Default, Variant(active + 1)).AsObject();
-  const Variant bounds = artboard->Get(id::ArtboardRect);
-  const std::vector<Variant>& rect = bounds.AsArray();
-  if (rect.size() < 4) throw AutomationError("bAl1", "not a rectangle");
-  const double left = rect[0].AsDouble(), top = rect[1].AsDouble();
-  const double right = rect[2].AsDouble(), bottom = rect[3].AsDouble();
-  ShapeData.PageSizeX = (right - left) * f;
-  ShapeData.PageSizeY = (top - bottom) * f;
-  ShapeData.PageOriginX = left * f;
-  ShapeData.PageOriginY = bottom * f;
-}
 
 Variant BufferPoint(const Variant& buffer, double x, double y) {
   std::vector<Variant> point = buffer.AsArray();
@@ -52,6 +36,17 @@ ObjectRef AddMember(illustrator::AutoObject& pathItems, const std::vector<MmPoin
   return path;
 }
 
+void AddAlternatingLines(illustrator::AutoObject& pathItems, LineRun run, int count, double step, double length) {
+  for (int k = 0; k <= count; ++k) {
+    const double at = k * step;
+    const double from = k % 2 == 0 ? 0 : length, to = k % 2 == 0 ? length : 0;
+    if (run == LineRun::Horizontal)
+      AddMember(pathItems, {{from, at}, {to, at}});
+    else
+      AddMember(pathItems, {{at, from}, {at, to}});
+  }
+}
+
 void PlaceOnArtboard(illustrator::AutoObject& item, const Variant& buffer) {
   const double height = item.Get("Height").AsDouble();
   item.Put("Position", BufferPoint(buffer, ShapeData.PageOriginX / f, ShapeData.PageOriginY / f + height));
@@ -71,11 +66,11 @@ bool PrepareDrawingTool() {
   illustrator::TSessionInfo info;
   illustrator::CheckSession(info);
   if (!info.HasDocument) {
-    ui::ShowMessageBox(ui::Errors[0]);
+    ui::ShowMessageBox(ui::Errors[ui::lang::kCreateDocument]);
     return false;
   }
   try {
-    ReadActiveArtboard(*illustrator::IllustratorApp);
+    illustrator::ReadActiveArtboard(*illustrator::IllustratorApp->Get(id::ActiveDocument).AsObject());
   } catch (const AutomationError&) {
     return false;  // the editor did not answer: nothing to draw on
   }

@@ -14,10 +14,6 @@ struct MmPoint {
   double x, y;  // millimetres, y up
 };
 
-// Reads the active artboard of the active document and stores its size and its bottom-left
-// corner in millimetres in ShapeData (PageSizeX/Y, PageOriginX/Y). Throws AutomationError.
-void ReadActiveArtboard(illustrator::AutoObject& app);
-
 // The document's two-element position buffer (xxPO) filled with a point in points.
 illustrator::Variant BufferPoint(const illustrator::Variant& buffer, double x, double y);
 
@@ -26,6 +22,12 @@ illustrator::Variant PointList(const std::vector<MmPoint>& mm);
 
 // Adds a path to a compound path's PathItems and writes its points; returns the new path.
 illustrator::ObjectRef AddMember(illustrator::AutoObject& pathItems, const std::vector<MmPoint>& mm);
+
+// Adds count + 1 parallel lines of the given length to a compound path's PathItems, line k at
+// k * step from the origin, each run the other way than the one before (so a cutter can follow
+// one line after the other): horizontal lines from the bottom up, or vertical ones from the left.
+enum class LineRun { Horizontal, Vertical };
+void AddAlternatingLines(illustrator::AutoObject& pathItems, LineRun run, int count, double step, double length);
 
 // Moves the item so that its bottom-left corner lies on the active artboard's bottom-left corner
 // (ShapeData's page origin): its Position becomes [left, bottom + its own Height].
@@ -40,7 +42,7 @@ struct DrawingTarget {
 DrawingTarget ActiveDrawingTarget();
 
 // Before a drawing tool's dialog opens: without a document it shows the first error message, and
-// it reads the active artboard (ReadActiveArtboard). False when the tool must not open.
+// it reads the active artboard (illustrator::ReadActiveArtboard). False when the tool must not open.
 bool PrepareDrawingTool();
 
 // Runs the drawing and redraws the document. An automation failure stops the drawing there: what

@@ -101,20 +101,8 @@ void DrawGrid(int c, int r, double W, double H) {
   const double width = c * W, height = r * H;
   // All horizontal lines from the bottom up, then all vertical ones from the left, so that a
   // cutter can follow one line after the other.
-  for (int k = 0; k <= r; ++k) {
-    const double y = k * H;
-    if (k % 2 == 0)
-      AddMember(*members, {{0, y}, {width, y}});
-    else
-      AddMember(*members, {{width, y}, {0, y}});
-  }
-  for (int k = 0; k <= c; ++k) {
-    const double x = k * W;
-    if (k % 2 == 0)
-      AddMember(*members, {{x, 0}, {x, height}});
-    else
-      AddMember(*members, {{x, height}, {x, 0}});
-  }
+  AddAlternatingLines(*members, LineRun::Horizontal, r, H, width);
+  AddAlternatingLines(*members, LineRun::Vertical, c, W, height);
   PlaceOnArtboard(*grid, target.buffer);
 }
 

@@ -1,4 +1,4 @@
-#include "tools/edit/LapshaFm.h"
+#include "tools/edit/StripsForm.h"
 
 #include <cmath>
 #include <memory>
@@ -140,13 +140,7 @@ void DrawStrips(int method, int n, double W, double H) {
     drawing = layer->Get(id::CompoundPathItems).AsObject()->Call(id::AddCompoundPath).AsObject();
     ObjectRef members = drawing->Get("PathItems").AsObject();
     // The cutting lines from the bottom up, their directions alternating.
-    for (int k = 0; k <= n; ++k) {
-      const double y = k * H;
-      if (k % 2 == 0)
-        AddMember(*members, {{0, y}, {W, y}});
-      else
-        AddMember(*members, {{W, y}, {0, y}});
-    }
+    AddAlternatingLines(*members, LineRun::Horizontal, n, H, W);
     if (method == static_cast<int>(StripsMethod::Grid)) {
       AddMember(*members, {{0, 0}, {0, n * H}});
       AddMember(*members, {{W, 0}, {W, n * H}});
