@@ -45,6 +45,7 @@ struct Worker {
   std::string errText;
   std::optional<size_t> file;  // the index of the file it measures
   Clock::time_point started;
+  size_t measured = 0;  // files answered
   bool exited = false;  // its output ended or its pidfd said so
 
   void CloseAll() {
@@ -174,9 +175,11 @@ class Pool {
   // Gives every idle worker its next file, starting workers while there are files and room.
   void Assign() {
     while (next_ < files_.size()) {
-      auto idle = std::find_if(workers_.begin(), workers_.end(), [](const Worker& w) { return !w.file && !w.exited; });
+      auto idle = std::find_if(workers_.begin(), workers_.end(), [](const Worker& w) { return !w.file && !w.exited && w.in >= 0; });
       if (idle == workers_.end()) {
-        if (workers_.size() >= jobs_) return;
+        const size_t working = static_cast<size_t>(
+            std::count_if(workers_.begin(), workers_.end(), [](const Worker& w) { return w.in >= 0; }));
+        if (working >= jobs_) return;
         Worker w;
         if (const int e = Launch(w, o_); e != 0) {
           // Out of descriptors or processes: wait for a running worker to be free. With none
@@ -261,6 +264,8 @@ class Pool {
       Done(*w.file, std::move(rows));
     }
     w.file.reset();
+    // A worker that has done its share sees the end of its input and exits.
+    if (o_.filesPerWorker > 0 && ++w.measured >= o_.filesPerWorker) Close(w.in);
   }
 
   // Waits for the worker's exit (it has ended, been killed, or been told there is no more work).

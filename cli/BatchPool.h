@@ -18,6 +18,9 @@ struct PoolOptions {
   std::string fault;  // their test hook (BatchWorker.h)
   size_t jobs = 1;    // workers at most
   double timeout = 120;  // seconds one file may take
+  // A worker ends after this many files and a fresh one takes its place; 0: it measures until the
+  // files run out. (1 is a process per file: the benchmark compares the two.)
+  size_t filesPerWorker = 0;
 };
 
 // Called after each file with the number done and a file still being measured (or empty).

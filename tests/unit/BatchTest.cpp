@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "Batch.h"
+#include "BatchPool.h"
 #include "Session.h"
 #include "base/TerminalText.h"
 #include "base/Utf8.h"
@@ -292,6 +293,16 @@ TEST_F(BatchTest, AWorkerMeasuresFileAfterFileAndOnlyACrashStartsAnother) {
       EXPECT_EQ(rows[i]["shapes"], i + 1);  // the document's own figures, nothing left from the one before
     }
   }
+
+  // Workers that end after two files each: three starts for six files.
+  fs::remove(starts);
+  cli::PoolOptions pool;
+  pool.self = self.string();
+  pool.root = o.root;
+  pool.filesPerWorker = 2;
+  const auto perFile = cli::MeasureInWorkers(files, pool);
+  EXPECT_EQ(startsCounted(), 3);
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(perFile[i].at(0).shapes, i + 1.0);
 }
 
 TEST_F(BatchTest, AWorkerOverTheTimeLimitIsStopped) {
