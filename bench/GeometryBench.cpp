@@ -1,9 +1,10 @@
 // Flattening against AGG's curve4_div on the same random cubics, time per vertex side by side, and the classification of
-// outer contours and holes with the grid against every pair.
+// outer contours and holes by the sweep against every pair, for four families of sub-paths.
 #include <benchmark/benchmark.h>
 
 #include <agg_curves.h>
 
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -98,54 +99,54 @@ TOneShapeData Flattened(std::vector<TSbpData> sbps) {
   return d.Shape[0];
 }
 
-const TOneShapeData& Disjoint() {
-  static const TOneShapeData shape = [] {
-    std::vector<TSbpData> v;
-    for (int i = 0; i < 20000; ++i) v.push_back(Square((i % 200) * 3.0, (i / 200) * 3.0, 2));
-    return Flattened(std::move(v));
-  }();
-  return shape;
+// The families of one compound path, each of n squares: disjoint (a grid), nested (concentric,
+// each inside all bigger ones), overlapping (random squares 3 % of the extent wide, each box
+// meeting about 0.36 % of the others), and coincident copies of one square.
+enum Family { kDisjoint, kNested, kOverlapping, kCoincident };
+
+TOneShapeData Make(Family family, size_t n) {
+  std::vector<TSbpData> v;
+  v.reserve(n);
+  const size_t side = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> pos(0, 1000);
+  for (size_t i = 0; i < n; ++i) switch (family) {
+      case kDisjoint: v.push_back(Square((i % side) * 3.0, (i / side) * 3.0, 2)); break;
+      case kNested: v.push_back(Square(i * 0.5, i * 0.5, static_cast<double>(n - i))); break;
+      case kOverlapping: v.push_back(Square(pos(rng), pos(rng), 30)); break;
+      case kCoincident: v.push_back(Square(0, 0, 10)); break;
+    }
+  return Flattened(std::move(v));
 }
 
-const TOneShapeData& Nested() {
-  static const TOneShapeData shape = [] {
-    std::vector<TSbpData> v;
-    for (int i = 0; i < 2000; ++i) v.push_back(Square(i * 0.5, i * 0.5, 2000 - i));
-    return Flattened(std::move(v));
-  }();
-  return shape;
-}
-
-// n copies of one square: every box overlaps every other, so the grid culls nothing.
-TOneShapeData Coincident(size_t n) {
-  static std::map<size_t, TOneShapeData> shapes;
-  auto [it, added] = shapes.try_emplace(n);
-  if (added) it->second = Flattened(std::vector<TSbpData>(n, Square(0, 0, 10)));
+const TOneShapeData& Input(Family family, size_t n) {
+  static std::map<std::pair<Family, size_t>, TOneShapeData> shapes;
+  auto [it, added] = shapes.try_emplace({family, n});
+  if (added) it->second = Make(family, n);
   return it->second;
 }
 
 template <void (*Mark)(TOneShapeData&)>
-void Holes(benchmark::State& state, const TOneShapeData& input) {
-  TOneShapeData shape = input;
+void Holes(benchmark::State& state) {
+  TOneShapeData shape = Input(static_cast<Family>(state.range(0)), static_cast<size_t>(state.range(1)));
   for (auto _ : state) {
     Mark(shape);
     benchmark::DoNotOptimize(shape.Sbp.data());
   }
+  state.counters["sub_paths"] = static_cast<double>(shape.Sbp.size());
 }
 
-void Holes_Index(benchmark::State& state) { Holes<MarkOutsides>(state, state.range(0) ? Nested() : Disjoint()); }
-void Holes_EveryPair(benchmark::State& state) {
-  Holes<MarkOutsidesEveryPair>(state, state.range(0) ? Nested() : Disjoint());
+// Each family at n and 10 n with the index, beside every pair at the sizes every pair finishes in
+// seconds; the index again at 100 n where that is quick, to show the growth continues.
+void HoleArgs(benchmark::internal::Benchmark* b, bool everyPair) {
+  b->ArgNames({"family", "n"})->Unit(benchmark::kMillisecond);
+  for (int f : {kDisjoint, kNested, kOverlapping, kCoincident})
+    for (int64_t n : {2000, 20000, 200000})
+      if (!everyPair || n <= 20000) b->Args({f, n});
 }
-void Holes_Coincident_Index(benchmark::State& state) {
-  Holes<MarkOutsides>(state, Coincident(static_cast<size_t>(state.range(0))));
-}
-void Holes_Coincident_EveryPair(benchmark::State& state) {
-  Holes<MarkOutsidesEveryPair>(state, Coincident(static_cast<size_t>(state.range(0))));
-}
-BENCHMARK(Holes_Index)->ArgName("nested")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Holes_EveryPair)->ArgName("nested")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Holes_Coincident_Index)->ArgName("copies")->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Holes_Coincident_EveryPair)->ArgName("copies")->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+void Holes_Index(benchmark::State& state) { Holes<MarkOutsides>(state); }
+void Holes_EveryPair(benchmark::State& state) { Holes<MarkOutsidesEveryPair>(state); }
+BENCHMARK(Holes_Index)->Apply([](benchmark::internal::Benchmark* b) { HoleArgs(b, false); });
+BENCHMARK(Holes_EveryPair)->Apply([](benchmark::internal::Benchmark* b) { HoleArgs(b, true); });
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace illustrator {
 
@@ -202,25 +203,29 @@ void SubdivideBezier(FlatBuffer& buf, int64_t x1, int64_t y1, int64_t x2, int64_
   }
 }
 
+namespace {
+
+// Whether the edge from (x1, y1) to (x2, y2) crosses the ray from (px, py) toward -x. A vertex
+// exactly at the ray's height is nudged up, so it is counted once.
+inline bool EdgeCrosses(double px, double py, double x1, double y1, double x2, double y2) {
+  if (py == std::max(y1, y2)) {
+    if (y1 > y2) y1 += 0.0001; else y2 += 0.0001;
+  }
+  if (py == std::min(y1, y2)) {
+    if (y2 > y1) y1 += 0.0001; else y2 += 0.0001;
+  }
+  if (!(std::min(y1, y2) < py && py < std::max(y1, y2))) return false;
+  if (px > std::max(x1, x2)) return true;
+  return std::min(x1, x2) <= px && px <= std::max(x1, x2) && px > ((x2 - x1) * py + (x1 * y2 - x2 * y1)) / (y2 - y1);
+}
+
+}  // namespace
+
 int CrossingCount(double px, double py, const TSbpData& k) {
   int count = 0;
   for (int32_t l = 0; l + 1 < k.NodeCount; ++l) {
-    const double x1 = k.Node[static_cast<size_t>(l)].X, x2 = k.Node[static_cast<size_t>(l) + 1].X;
-    double y1 = k.Node[static_cast<size_t>(l)].Y, y2 = k.Node[static_cast<size_t>(l) + 1].Y;
-    // A vertex exactly at the ray's height is nudged up, so it is counted once.
-    if (py == std::max(y1, y2)) {
-      if (y1 > y2) y1 += 0.0001; else y2 += 0.0001;
-    }
-    if (py == std::min(y1, y2)) {
-      if (y2 > y1) y1 += 0.0001; else y2 += 0.0001;
-    }
-    if (!(std::min(y1, y2) < py && py < std::max(y1, y2))) continue;
-    if (px > std::max(x1, x2)) {
-      ++count;
-    } else if (std::min(x1, x2) <= px && px <= std::max(x1, x2) &&
-               px > ((x2 - x1) * py + (x1 * y2 - x2 * y1)) / (y2 - y1)) {
-      ++count;
-    }
+    const TNodeData &a = k.Node[static_cast<size_t>(l)], &b = k.Node[static_cast<size_t>(l) + 1];
+    if (EdgeCrosses(px, py, a.X, a.Y, b.X, b.Y)) ++count;
   }
   return count;
 }
@@ -240,194 +245,285 @@ void MarkOutsidesEveryPair(TOneShapeData& shape) {
 
 namespace {
 
-// A uniform grid over the boxes of a shape's closed sub-paths. Boxes that would cover many cells
-// are kept aside and paired with every box instead.
-class BoxGrid {
- public:
-  BoxGrid(const std::vector<TSbpData>& sbp, const std::vector<size_t>& closed) : sbp_(sbp), all_(closed) {
-    TBoundRect all = TBoundRect::Empty();
-    for (size_t i : closed) all.Add(sbp[i].BoundBox);
-    n_ = static_cast<int>(std::clamp(std::sqrt(static_cast<double>(closed.size())), 1.0, 1024.0));
-    left_ = all.Left, bottom_ = all.Bottom;
-    const double w = all.Right - all.Left, h = all.Top - all.Bottom;
-    cellW_ = w > 0 && std::isfinite(w) ? w / n_ : 1;
-    cellH_ = h > 0 && std::isfinite(h) ? h / n_ : 1;
-    cells_.resize(static_cast<size_t>(n_) * n_);
-    for (size_t i : closed) {
-      int x0, x1, y0, y1;
-      Span(sbp[i].BoundBox, x0, x1, y0, y1);
-      if (static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-        big_.push_back(i);
-        continue;
-      }
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y) * n_ + x].push_back(i);
-    }
-  }
+// Below this many sub-paths a shape is marked by looking at every pair: that is quicker than
+// building the sweep, and it is the same rule.
+constexpr size_t kFewSubPaths = 16;
 
-  // Calls f for each closed sub-path whose box may overlap box j's (each at most once).
-  template <typename F>
-  void Candidates(size_t j, std::vector<uint32_t>& stamp, uint32_t mark, F&& f) const {
-    auto visit = [&](size_t k) {
-      if (stamp[k] == mark) return;
-      stamp[k] = mark;
-      f(k);
-    };
-    for (size_t k : big_) visit(k);
-    int x0, x1, y0, y1;
-    Span(sbp_[j].BoundBox, x0, x1, y0, y1);
-    if (static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-      // A big box may meet any other: look at them all once.
-      for (size_t k : all_) visit(k);
-      return;
-    }
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x)
-        for (size_t k : cells_[static_cast<size_t>(y) * n_ + x]) visit(k);
-  }
+size_t Vertices(const TSbpData& s) { return std::min(static_cast<size_t>(std::max(s.NodeCount, 0)), s.Node.size()); }
 
- private:
-  int Cell(double v, double origin, double size) const {
-    double c = std::floor((v - origin) / size);
-    if (!(c >= 0)) return 0;
-    return c >= n_ ? n_ - 1 : static_cast<int>(c);
+// A closed sub-path whose crossings the sweep may count without looking at boxes: its box holds
+// all its vertices, it ends at the height it starts, and its coordinates are finite and small
+// enough that the nudge of a vertex at the ray's height moves it (flattened sub-paths always are).
+// For two such sub-paths whose boxes do not overlap, the ray from one's first vertex crosses the
+// other an even number of times (not at all, or once each way around a closed outline left of
+// it), so counting them too changes no parity.
+bool Regular(const TSbpData& s) {
+  const size_t n = Vertices(s);
+  if (n == 0 || n != static_cast<size_t>(s.NodeCount) || s.Node[0].Y != s.Node[n - 1].Y) return false;
+  const TBoundRect& b = s.BoundBox;
+  constexpr double kLargest = 1e9;
+  for (size_t i = 0; i < n; ++i) {
+    const double x = s.Node[i].X, y = s.Node[i].Y;
+    if (!(std::fabs(x) <= kLargest && std::fabs(y) <= kLargest)) return false;
+    if (!(b.Left <= x && x <= b.Right && b.Bottom <= y && y <= b.Top)) return false;
   }
-  void Span(const TBoundRect& b, int& x0, int& x1, int& y0, int& y1) const {
-    x0 = Cell(b.Left, left_, cellW_), x1 = Cell(b.Right, left_, cellW_);
-    y0 = Cell(b.Bottom, bottom_, cellH_), y1 = Cell(b.Top, bottom_, cellH_);
-  }
-  const std::vector<TSbpData>& sbp_;
-  int n_ = 1;
-  double left_ = 0, bottom_ = 0, cellW_ = 1, cellH_ = 1;
-  std::vector<std::vector<size_t>> cells_;
-  std::vector<size_t> all_;
-  std::vector<size_t> big_;
+  return true;
+}
+
+struct Edge {
+  double x1, y1, x2, y2;
 };
 
-// Sub-paths with the same outline: the same vertices and the same box, bit for bit. Everything the
-// marking asks of a sub-path (its first vertex, its crossings, its box) is then the same too.
-class Outlines {
+// A sort key and the index of what it stands for.
+struct Keyed {
+  uint64_t key;
+  uint32_t index;
+};
+
+// A finite double as an unsigned number of the same order; both zeros are one key.
+uint64_t OrderKey(double v) {
+  if (v == 0) v = 0;
+  const uint64_t b = std::bit_cast<uint64_t>(v);
+  return b >> 63 ? ~b : b | (uint64_t{1} << 63);
+}
+
+// Sorts by key in linear time: least significant digit first, 11 bits a pass, a pass skipped
+// where every key has the same digit.
+void SortByKey(std::vector<Keyed>& v) {
+  const auto less = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+  if (v.size() < 256) return std::sort(v.begin(), v.end(), less);
+  constexpr int kBits = 11;
+  constexpr size_t kMask = (size_t{1} << kBits) - 1;
+  std::vector<Keyed> out(v.size());
+  std::vector<size_t> start(kMask + 1);
+  for (int shift = 0; shift < 64; shift += kBits) {
+    std::fill(start.begin(), start.end(), 0);
+    for (const Keyed& k : v) ++start[(k.key >> shift) & kMask];
+    if (start[(v[0].key >> shift) & kMask] == v.size()) continue;
+    size_t sum = 0;
+    for (size_t& c : start) sum += std::exchange(c, sum);
+    for (const Keyed& k : v) out[start[(k.key >> shift) & kMask]++] = k;
+    v.swap(out);
+  }
+}
+
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+bool SameBits(const Edge& a, const Edge& b) {
+  return Bits(a.x1) == Bits(b.x1) && Bits(a.y1) == Bits(b.y1) && Bits(a.x2) == Bits(b.x2) && Bits(a.y2) == Bits(b.y2);
+}
+bool BitsBefore(const Edge& a, const Edge& b) {
+  return std::tuple(Bits(a.x1), Bits(a.y1), Bits(a.x2), Bits(a.y2)) < std::tuple(Bits(b.x1), Bits(b.y1), Bits(b.x2), Bits(b.y2));
+}
+uint64_t Hash(const Edge& e) {
+  uint64_t h = 0;
+  for (double v : {e.x1, e.y1, e.x2, e.y2}) {
+    h ^= Bits(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+  }
+  return h ^ (h >> 29);
+}
+
+// Counts, for many points at once, the parity of the crossings of each point's ray toward -x with
+// a set of edges: one sweep upward over the points' heights. An edge crosses the height py when
+// one end lies below it and the other at or above it (the nudge's rule). Of those, the edges
+// wholly left of the point cross its ray: they are counted in a Fenwick tree over their right
+// ends. The edges whose x-range holds the point are looked at one by one with the exact test,
+// found in a segment tree over the x-ranges; edges that have ended are unlinked lazily.
+class CrossingSweep {
  public:
-  Outlines(const std::vector<TSbpData>& sbp, const std::vector<size_t>& closed) {
-    near_.reserve(closed.size());
-    of_.assign(sbp.size(), 0);
-    for (size_t j : closed) {
-      const auto [bucket, added] = near_.try_emplace(Near(sbp[j]), static_cast<uint32_t>(first_.size()));
-      uint32_t id = bucket->second;
-      if (!added) {
-        // Another sub-path has this box and first vertex: told apart by all their vertices,
-        // hashed only now, so sub-paths that differ there are read no further than before.
-        if (!hashed_[id]) Chain(Full(sbp[first_[id]]), id);
-        const uint64_t h = Full(sbp[j]);
-        auto found = full_.find(h);
-        id = found == full_.end() ? kNone : found->second;
-        while (id != kNone && !Same(sbp[first_[id]], sbp[j])) id = sameHash_[id];
-        if (id == kNone) {
-          id = Add(j);
-          Chain(h, id);
-        }
+  explicit CrossingSweep(std::vector<Edge> edges) {
+    // Equal edges give equal answers: a pair of them changes no parity. Equal edges are found
+    // through a hash of their bits, told apart bit by bit.
+    for (Edge& e : edges)
+      if (std::pair(e.x2, e.y2) < std::pair(e.x1, e.y1)) e = {e.x2, e.y2, e.x1, e.y1};
+    std::vector<Keyed> byHash(edges.size());
+    for (uint32_t i = 0; i < edges.size(); ++i) byHash[i] = {Hash(edges[i]), i};
+    SortByKey(byHash);
+    // The first of each odd run is kept, then the kept ones are taken in their own order.
+    std::vector<uint8_t> keep(edges.size(), 0);
+    std::vector<uint32_t> run;
+    for (size_t i = 0; i < byHash.size();) {
+      const Edge& first = edges[byHash[i].index];
+      size_t j = i + 1;
+      bool same = true;
+      for (; j < byHash.size() && byHash[j].key == byHash[i].key; ++j) same = same && SameBits(edges[byHash[j].index], first);
+      if (same) {
+        keep[byHash[i].index] = (j - i) % 2;
       } else {
-        Add(j);
+        run.clear();
+        for (size_t k = i; k < j; ++k) run.push_back(byHash[k].index);
+        std::sort(run.begin(), run.end(), [&](uint32_t a, uint32_t b) { return BitsBefore(edges[a], edges[b]); });
+        for (size_t a = 0, b; a < run.size(); a = b) {
+          for (b = a + 1; b < run.size() && SameBits(edges[run[b]], edges[run[a]]); ++b) {
+          }
+          keep[run[a]] = (b - a) % 2;
+        }
       }
-      of_[j] = id;
-      ++members_[id];
+      i = j;
+    }
+    // Kept in the order of their bottoms, so the sweep reads them in turn.
+    std::vector<Keyed> byBottom;
+    for (uint32_t i = 0; i < edges.size(); ++i)
+      if (keep[i]) byBottom.push_back({OrderKey(std::min(edges[i].y1, edges[i].y2)), i});
+    SortByKey(byBottom);
+    edges_.reserve(byBottom.size());
+    bottoms_.reserve(byBottom.size());
+    for (const Keyed& k : byBottom) edges_.push_back(edges[k.index]), bottoms_.push_back(k.key);
+  }
+
+  struct Query {
+    double px, py;
+    bool odd = false;
+  };
+
+  void Run(std::vector<Query>& queries) {
+    // Ranks of the x-coordinates of the edges' ends and the points, from one sort.
+    const size_t m = edges_.size();
+    std::vector<Keyed> xs;
+    xs.reserve(2 * m + queries.size());
+    for (uint32_t e = 0; e < m; ++e) xs.push_back({OrderKey(edges_[e].x1), 2 * e}), xs.push_back({OrderKey(edges_[e].x2), 2 * e + 1});
+    for (uint32_t i = 0; i < queries.size(); ++i) xs.push_back({OrderKey(queries[i].px), static_cast<uint32_t>(2 * m + i)});
+    SortByKey(xs);
+    std::vector<uint32_t> lo(m), hi(m), at(queries.size());
+    uint32_t r = 0;
+    for (size_t i = 0; i < xs.size(); ++i) {
+      if (i > 0 && xs[i].key != xs[i - 1].key) ++r;
+      const uint32_t slot = xs[i].index;
+      if (slot >= 2 * m)
+        at[slot - 2 * m] = r;
+      else
+        (slot % 2 ? hi : lo)[slot / 2] = r;  // x1 <= x2: the first end is the left one
+    }
+    n_ = xs.empty() ? 0 : r + 1;
+    std::vector<Keyed>().swap(xs);
+    fenwick_.assign(n_ + 1, 0);
+    heads_.assign(2 * n_, kNil);
+    active_.assign(m, 0);
+    links_.reserve(2 * m);
+
+    std::vector<Keyed> byTop(m), byHeight(queries.size());
+    for (uint32_t e = 0; e < m; ++e) byTop[e] = {OrderKey(std::max(edges_[e].y1, edges_[e].y2)), e};
+    for (uint32_t i = 0; i < queries.size(); ++i) byHeight[i] = {OrderKey(queries[i].py), i};
+    SortByKey(byTop);
+    SortByKey(byHeight);
+
+    size_t added = 0, ended = 0;
+    for (const auto& [height, qi] : byHeight) {
+      Query& q = queries[qi];
+      // The edges that cross the height py: bottom below it, top at or above it.
+      for (; added < m && bottoms_[added] < height; ++added) {
+        const uint32_t e = static_cast<uint32_t>(added);
+        active_[e] = 1;
+        Toggle(hi[e]);
+        Insert(e, lo[e], hi[e]);
+      }
+      for (; ended < m && byTop[ended].key < height; ++ended) {
+        const uint32_t e = byTop[ended].index;
+        active_[e] = 0;
+        Toggle(hi[e]);
+      }
+      q.odd = LeftOf(at[qi]) != Straddling(at[qi], q.px, q.py);
     }
   }
-  // One sub-path of each outline.
-  const std::vector<size_t>& Firsts() const { return first_; }
-  uint32_t Of(size_t j) const { return of_[j]; }
-  size_t Members(uint32_t id) const { return members_[id]; }
 
  private:
-  uint32_t Add(size_t j) {
-    first_.push_back(j);
-    members_.push_back(0);
-    hashed_.push_back(false);
-    sameHash_.push_back(kNone);
-    return static_cast<uint32_t>(first_.size() - 1);
+  static constexpr uint32_t kNil = UINT32_MAX;
+  struct Link {
+    uint32_t edge, next;
+  };
+
+  // Fenwick tree of parities, indexed by the rank of an edge's right end.
+  void Toggle(uint32_t r) {
+    for (size_t i = r + 1; i <= n_; i += i & (~i + 1)) fenwick_[i] ^= 1;
   }
-  // The outlines of one full hash are chained through sameHash_.
-  void Chain(uint64_t h, uint32_t id) {
-    auto [head, added] = full_.try_emplace(h, id);
-    if (!added) sameHash_[id] = std::exchange(head->second, id);
-    hashed_[id] = true;
+  // The parity of the active edges whose right end lies left of rank r.
+  bool LeftOf(uint32_t r) const {
+    uint8_t p = 0;
+    for (size_t i = r; i > 0; i -= i & (~i + 1)) p ^= fenwick_[i];
+    return p;
   }
-  static uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
-  static uint64_t Mix(uint64_t h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h * 0xff51afd7ed558ccdull;
+  // Files the edge under the nodes that cover the ranks [l, r].
+  void Insert(uint32_t e, uint32_t l, uint32_t r) {
+    for (size_t a = l + n_, b = r + n_ + 1; a < b; a >>= 1, b >>= 1) {
+      if (a & 1) Push(a++, e);
+      if (b & 1) Push(--b, e);
+    }
   }
-  static size_t Vertices(const TSbpData& s) {
-    return std::min(static_cast<size_t>(std::max(s.NodeCount, 0)), s.Node.size());
+  void Push(size_t node, uint32_t e) {
+    links_.push_back({e, heads_[node]});
+    heads_[node] = static_cast<uint32_t>(links_.size() - 1);
   }
-  // The box, the vertex count and the first vertex: what the marking reads of every sub-path.
-  static uint64_t Near(const TSbpData& s) {
-    const TBoundRect& b = s.BoundBox;
-    uint64_t h = Mix(static_cast<uint64_t>(s.NodeCount), Bits(b.Left));
-    h = Mix(Mix(Mix(h, Bits(b.Right)), Bits(b.Bottom)), Bits(b.Top));
-    if (Vertices(s)) h = Mix(Mix(h, Bits(s.Node[0].X)), Bits(s.Node[0].Y));
-    return h;
-  }
-  static uint64_t Full(const TSbpData& s) {
-    uint64_t h = Near(s);
-    for (size_t i = 1, n = Vertices(s); i < n; ++i) h = Mix(Mix(h, Bits(s.Node[i].X)), Bits(s.Node[i].Y));
-    return h;
-  }
-  static bool Same(const TSbpData& a, const TSbpData& b) {
-    const TBoundRect &p = a.BoundBox, &q = b.BoundBox;
-    if (a.NodeCount != b.NodeCount || Vertices(a) != Vertices(b) || Bits(p.Left) != Bits(q.Left) ||
-        Bits(p.Right) != Bits(q.Right) || Bits(p.Bottom) != Bits(q.Bottom) || Bits(p.Top) != Bits(q.Top))
-      return false;
-    for (size_t i = 0, n = Vertices(a); i < n; ++i)
-      if (Bits(a.Node[i].X) != Bits(b.Node[i].X) || Bits(a.Node[i].Y) != Bits(b.Node[i].Y)) return false;
-    return true;
+  // The parity of the active edges whose x-range holds rank r and that cross the ray.
+  bool Straddling(uint32_t r, double px, double py) {
+    bool odd = false;
+    for (size_t node = r + n_; node > 0; node >>= 1) {
+      uint32_t* link = &heads_[node];
+      while (*link != kNil) {
+        const Link& l = links_[*link];
+        if (!active_[l.edge]) {
+          *link = l.next;
+          continue;
+        }
+        const Edge& e = edges_[l.edge];
+        if (EdgeCrosses(px, py, e.x1, e.y1, e.x2, e.y2)) odd = !odd;
+        link = &links_[*link].next;
+      }
+    }
+    return odd;
   }
 
-  static constexpr uint32_t kNone = UINT32_MAX;
-  // The first outline of each box and first vertex; of each full hash the last outline.
-  std::unordered_map<uint64_t, uint32_t> near_, full_;
-  std::vector<uint32_t> sameHash_;
-  std::vector<bool> hashed_;
-  std::vector<size_t> first_;
-  std::vector<size_t> members_;
-  std::vector<uint32_t> of_;
+  std::vector<Edge> edges_;        // in the order of their bottoms
+  std::vector<uint64_t> bottoms_;  // the key of each one's bottom
+  size_t n_ = 0;
+  std::vector<uint8_t> fenwick_, active_;
+  std::vector<uint32_t> heads_;
+  std::vector<Link> links_;
 };
+
+// The parity of the crossings with k of the ray from j's first vertex, counted as every pair
+// counts them: only when k is another closed sub-path whose box overlaps j's.
+bool OddWith(const std::vector<TSbpData>& sbp, size_t j, size_t k) {
+  if (k == j || !sbp[k].Closed || !Overlap(sbp[k].BoundBox, sbp[j].BoundBox)) return false;
+  return CrossingCount(sbp[j].Node[0].X, sbp[j].Node[0].Y, sbp[k]) % 2 == 1;
+}
 
 }  // namespace
 
 void MarkOutsides(TOneShapeData& shape) {
   auto& sbp = shape.Sbp;
-  std::vector<size_t> closed;
+  if (sbp.size() <= kFewSubPaths) return MarkOutsidesEveryPair(shape);
+  // Sub-paths marked like every pair marks them, but each regular one through the sweep: the
+  // parity of a sum of crossings is the sum of their parities, so one count over the edges of all
+  // regular sub-paths, less the sub-path's own, gives its answer. The rest (sub-paths whose box
+  // does not hold their outline, which flattening never makes) are paired with every other.
+  std::vector<size_t> regular, irregular;
   for (size_t j = 0; j < sbp.size(); ++j) {
     sbp[j].IsOutside = true;
-    if (sbp[j].Closed && !sbp[j].BoundBox.IsEmpty()) closed.push_back(j);
+    if (!sbp[j].Closed || sbp[j].NodeCount == 0 || sbp[j].Node.empty()) continue;
+    (Regular(sbp[j]) ? regular : irregular).push_back(j);
   }
-  if (closed.size() < 2) return;
-  // Copies of one outline all get the same answer, and each copy of another outline adds the same
-  // crossings: one crossing test per pair of distinct outlines, weighted by the number of copies.
-  // Many copies of one outline (a compound path of coincident sub-paths) are then linear.
-  const Outlines outlines(sbp, closed);
-  const auto& firsts = outlines.Firsts();
-  std::vector<bool> outside(firsts.size(), true);
-  BoxGrid grid(sbp, firsts);
-  std::vector<uint32_t> stamp(sbp.size(), 0);
-  uint32_t mark = 0;
-  for (uint32_t id = 0; id < firsts.size(); ++id) {
-    const size_t j = firsts[id];
-    if (sbp[j].NodeCount == 0) continue;
-    const double px = sbp[j].Node[0].X, py = sbp[j].Node[0].Y;
+  std::vector<Edge> edges;
+  for (size_t k : regular)
+    for (size_t l = 0, n = Vertices(sbp[k]); l + 1 < n; ++l) {
+      const TNodeData &a = sbp[k].Node[l], &b = sbp[k].Node[l + 1];
+      if (a.Y != b.Y) edges.push_back({a.X, a.Y, b.X, b.Y});  // a level edge never crosses a height
+    }
+  std::vector<CrossingSweep::Query> queries;
+  queries.reserve(regular.size());
+  for (size_t j : regular) queries.push_back({sbp[j].Node[0].X, sbp[j].Node[0].Y});
+  CrossingSweep(std::move(edges)).Run(queries);
+
+  for (size_t i = 0; i < regular.size(); ++i) {
+    const size_t j = regular[i];
+    bool odd = queries[i].odd != (CrossingCount(queries[i].px, queries[i].py, sbp[j]) % 2 == 1);
+    for (size_t k : irregular) odd = odd != OddWith(sbp, j, k);
+    sbp[j].IsOutside = !odd;
+  }
+  for (size_t j : irregular) {
     bool odd = false;
-    // The other copies of its own outline.
-    if ((outlines.Members(id) - 1) % 2 == 1 && Overlap(sbp[j].BoundBox, sbp[j].BoundBox) &&
-        CrossingCount(px, py, sbp[j]) % 2 == 1)
-      odd = !odd;
-    grid.Candidates(j, stamp, ++mark, [&](size_t k) {
-      if (k == j || outlines.Members(outlines.Of(k)) % 2 == 0 || !Overlap(sbp[k].BoundBox, sbp[j].BoundBox)) return;
-      if (CrossingCount(px, py, sbp[k]) % 2 == 1) odd = !odd;
-    });
-    outside[id] = !odd;
+    for (size_t k = 0; k < sbp.size(); ++k) odd = odd != OddWith(sbp, j, k);
+    sbp[j].IsOutside = !odd;
   }
-  for (size_t j : closed) sbp[j].IsOutside = outside[outlines.Of(j)];
 }
 
 void FlattenShapes(TShapeData& data, int32_t maxLevel, double tolerance) {

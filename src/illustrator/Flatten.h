@@ -29,11 +29,12 @@ void SubdivideBezier(FlatBuffer& buffer, int64_t x1, int64_t y1, int64_t x2, int
 int CrossingCount(double px, double py, const TSbpData& polyline);
 
 // Marks each closed sub-path of the shape as an outer contour or a hole: a hole lies inside an
-// odd number of the shape's other closed sub-paths whose boxes overlap its box. Only pairs whose
-// boxes overlap are looked at, found through a grid over the boxes; sub-paths with the same outline
-// are looked at once.
+// odd number of the shape's other closed sub-paths whose boxes overlap its box (the ray from its
+// first vertex crosses them an odd number of times). The crossings of all sub-paths are counted
+// in one sweep over the heights of the first vertices, in O(n log n) for n edges whatever the
+// arrangement, plus the edges whose x-range holds a first vertex, which are tested one by one.
 void MarkOutsides(TOneShapeData& shape);
-// The same result, looking at every pair (the reference the grid is held to).
+// The same result, looking at every pair (the reference the sweep is held to).
 void MarkOutsidesEveryPair(TOneShapeData& shape);
 
 }  // namespace illustrator

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -285,24 +286,92 @@ void ExpectEveryPairsResult(std::vector<TSbpData> sbps, const std::string& trace
     ASSERT_EQ(d.Shape[0].Sbp[i].IsOutside, reference.Sbp[i].IsOutside) << trace << ", sub-path " << i;
 }
 
-// The grid finds exactly what looking at every pair finds, on random overlapping squares.
-TEST(MarkOutsides, TheGridAgreesWithEveryPair) {
+// Marks an already flattened shape and holds the result to looking at every pair.
+void ExpectEveryPairsMarks(const TOneShapeData& flattened, const std::string& trace) {
+  TOneShapeData shape = flattened, reference = flattened;
+  MarkOutsides(shape);
+  MarkOutsidesEveryPair(reference);
+  for (size_t i = 0; i < reference.Sbp.size(); ++i)
+    ASSERT_EQ(shape.Sbp[i].IsOutside, reference.Sbp[i].IsOutside) << trace << ", sub-path " << i;
+}
+
+// The sweep finds exactly what looking at every pair finds, for each arrangement of sub-paths:
+// apart, nested, overlapping, on a lattice where first vertices lie on other outlines' edges and
+// corners, and with slanted and curved edges whose x-range holds the ray's start.
+TEST(MarkOutsides, TheSweepAgreesWithEveryPair) {
   std::mt19937 rng(3);
-  std::uniform_real_distribution<double> pos(0, 500), size(1, 120);
-  for (int round = 0; round < 20; ++round) {
-    std::vector<TSbpData> sbps;
-    for (int i = 0; i < 300; ++i) sbps.push_back(Square(pos(rng), pos(rng), size(rng)));
-    sbps.push_back(TSbpData{});  // an empty one
-    TShapeData d = OneShape(sbps);
-    FlattenShapes(d, 5, 0.001);
-    TOneShapeData reference = d.Shape[0];
-    MarkOutsidesEveryPair(reference);
-    for (size_t i = 0; i < reference.Sbp.size(); ++i)
-      ASSERT_EQ(d.Shape[0].Sbp[i].IsOutside, reference.Sbp[i].IsOutside) << "round " << round << " sub-path " << i;
+  std::uniform_real_distribution<double> pos(0, 500), size(1, 120), turn(0, 2 * M_PI);
+  std::uniform_int_distribution<int> lattice(0, 20);
+  const auto diamond = [](double cx, double cy, double r, double a) {
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < 4; ++i) pts.push_back({cx + r * std::cos(a + i * M_PI / 2), cy + r * std::sin(a + i * M_PI / 2)});
+    return Polygon(pts);
+  };
+  struct Family {
+    const char* name;
+    std::function<TSbpData(int)> make;
+  };
+  const Family families[] = {
+      {"disjoint", [](int i) { return Square((i % 17) * 3.0, (i / 17) * 3.0, 2); }},
+      {"nested", [](int i) { return Square(i * 0.5, i * 0.5, 300 - i); }},
+      {"nested circles", [](int i) { return Circle(0, 0, 300 - i); }},
+      {"overlapping", [&](int) { return Square(pos(rng), pos(rng), size(rng)); }},
+      {"on a lattice", [&](int) { return Square(lattice(rng) * 5, lattice(rng) * 5, (1 + lattice(rng) % 6) * 5.0); }},
+      {"slanted", [&](int) { return diamond(pos(rng), pos(rng), size(rng), turn(rng)); }},
+      {"slanted on a lattice", [&](int i) { return diamond(lattice(rng) * 5, lattice(rng) * 5, 5.0 * (1 + i % 4), M_PI / 4); }},
+      {"circles", [&](int) { return Circle(pos(rng), pos(rng), size(rng)); }},
+  };
+  for (const Family& f : families)
+    for (int round = 0; round < 5; ++round) {
+      std::vector<TSbpData> sbps;
+      for (int i = 0; i < 250; ++i) sbps.push_back(f.make(i));
+      sbps.push_back(TSbpData{});  // an empty one
+      ExpectEveryPairsResult(sbps, std::string(f.name) + ", round " + std::to_string(round));
+    }
+}
+
+// Sub-paths that flattening never makes, among many regular ones: a box that does not hold the
+// outline, an outline that does not end where it starts, a closed flag without vertices. Each is
+// still counted only where its box overlaps, as every pair counts it.
+TEST(MarkOutsides, SubPathsWhoseBoxIsNotTheirOutlineAgreeWithEveryPair) {
+  std::vector<TSbpData> sbps;
+  for (int i = 0; i < 40; ++i) sbps.push_back(Square((i % 8) * 10.0, (i / 8) * 10.0, 8));
+  sbps.push_back(Square(-50, -50, 200));
+  TShapeData d = OneShape(sbps);
+  FlattenShapes(d, 5, 0.001);
+  const TOneShapeData flattened = d.Shape[0];
+  struct Case {
+    const char* name;
+    std::function<void(TOneShapeData&)> spoil;
+  };
+  const Case cases[] = {
+      // The big square's box shrunk to a corner: no small square's box overlaps it any more.
+      {"a box smaller than the outline", [](TOneShapeData& s) { s.Sbp[40].BoundBox = {-50, -49, -50, -49}; }},
+      {"boxes far from their outlines",
+       [](TOneShapeData& s) {
+         for (size_t i = 0; i < 40; i += 3) s.Sbp[i].BoundBox = {500, 510, 500, 510};
+       }},
+      // The outline stops before its last edge: a ray from the right crosses it once.
+      {"an outline that does not end where it starts",
+       [](TOneShapeData& s) {
+         s.Sbp[40].NodeCount -= 1;
+         s.Sbp[40].Node.pop_back();
+       }},
+      {"a closed flag without vertices",
+       [](TOneShapeData& s) {
+         s.Sbp[5].NodeCount = 0;
+         s.Sbp[5].Node.clear();
+       }},
+      {"an open sub-path", [](TOneShapeData& s) { s.Sbp[40].Closed = false; }},
+  };
+  for (const Case& c : cases) {
+    TOneShapeData shape = flattened;
+    c.spoil(shape);
+    ExpectEveryPairsMarks(shape, c.name);
   }
 }
 
-// Two to five copies of one outline, alone and among other contours, spread among them: each copy
+// Two to five copies of one outline, and twenty or more, alone and among other contours, spread among them: each copy
 // counts the others like any contour.
 TEST(MarkOutsides, CopiesOfOneOutlineAgreeWithEveryPair) {
   TSbpData open = Square(0, 0, 10);
@@ -329,7 +398,7 @@ TEST(MarkOutsides, CopiesOfOneOutlineAgreeWithEveryPair) {
       {"circles", Circle(0, 0, 10), {Circle(0, 0, 30), Circle(0, 0, 3), Circle(10, 0, 4)}},
   };
   for (const Case& c : cases)
-    for (size_t m = 2; m <= 5; ++m) {
+    for (size_t m : {2, 3, 4, 5, 20, 21}) {
       std::vector<TSbpData> sbps;
       for (size_t i = 0; i < m || i < c.others.size(); ++i) {
         if (i < m) sbps.push_back(c.copy);
