@@ -183,7 +183,7 @@ Variant PointsCollection(Editor& e, const ItemPtr& path) {
 // items after the change, which the check sees, and then the positions are found again.
 class FilteredItems {
  public:
-  FilteredItems(std::vector<ItemPtr>* list, int onlyType) : list_(list), onlyType_(onlyType) {}
+  FilteredItems(const ItemList* list, int onlyType) : list_(list), onlyType_(onlyType) {}
   size_t Count() {
     if (onlyType_ == 0) return list_->size();
     Refresh();
@@ -213,7 +213,7 @@ class FilteredItems {
     size_ = list_->size();
   }
 
-  std::vector<ItemPtr>* list_;
+  const ItemList* list_;
   int onlyType_;
   std::vector<size_t> positions_;
   std::vector<const Item*> items_;
@@ -221,7 +221,7 @@ class FilteredItems {
 };
 
 // Children of a group or compound path, or the items of a layer.
-Variant ItemsCollection(Editor& e, std::vector<ItemPtr>* list, Item* parent, int onlyType, bool canAdd) {
+Variant ItemsCollection(Editor& e, ItemList* list, Item* parent, int onlyType, bool canAdd) {
   auto filtered = std::make_shared<FilteredItems>(list, onlyType);
   return Variant(ObjectRef(std::make_shared<CollectionObject>(
       e, [filtered] { return filtered->Count(); },

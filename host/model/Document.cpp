@@ -1,14 +1,200 @@
 #include "Document.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 
 namespace host {
 
+namespace {
+uint64_t NextListSerial() {
+  static uint64_t next = 0;
+  return ++next;
+}
+constexpr size_t kNowhere = SIZE_MAX;
+}  // namespace
+
+ItemList::ItemList(Kind kind) : kind_(kind), serial_(NextListSerial()) {}
+ItemList::ItemList(std::vector<ItemPtr> items) : ItemList(kContainer) { raw_ = std::move(items); }
+ItemList::ItemList(std::initializer_list<ItemPtr> items) : ItemList(std::vector<ItemPtr>(items)) {}
+ItemList::ItemList(const ItemList& o) : kind_(o.kind_), serial_(NextListSerial()), raw_(o.Items()) {}
+ItemList::ItemList(ItemList&& o) noexcept
+    : kind_(o.kind_), serial_(o.serial_), raw_(std::move(o.raw_)), holes_(o.holes_), counts_(std::move(o.counts_)),
+      hinted_(o.hinted_) {
+  // The hints of the items name the serial, which moves with them.
+  o.serial_ = NextListSerial();
+  o.clear();
+}
+ItemList& ItemList::operator=(const ItemList& o) {
+  if (this != &o) *this = o.Items();
+  return *this;
+}
+ItemList& ItemList::operator=(ItemList&& o) {
+  if (this != &o) {
+    *this = std::move(o.Edit());
+    o.clear();
+  }
+  return *this;
+}
+ItemList& ItemList::operator=(std::vector<ItemPtr> items) {
+  raw_ = std::move(items);
+  holes_ = 0;
+  counts_.clear();
+  hinted_ = false;
+  return *this;
+}
+ItemList& ItemList::operator=(std::initializer_list<ItemPtr> items) { return *this = std::vector<ItemPtr>(items); }
+
+ItemPtr& ItemList::operator[](size_t i) {
+  hinted_ = false;  // the caller may put another item there
+  return raw_[Slot(i)];
+}
+
+const ItemPtr& ItemList::at(size_t i) const {
+  if (i >= size()) throw std::out_of_range("item list index");
+  return (*this)[i];
+}
+
+void ItemList::push_back(ItemPtr item) {
+  if (item) item->hint[kind_] = {serial_, raw_.size()};
+  raw_.push_back(std::move(item));
+  if (!counts_.empty()) {
+    // The new slot's node covers the slots below it down to its lowest set bit.
+    const size_t k = raw_.size();
+    counts_.push_back(static_cast<uint32_t>(1 + LiveBefore(k - 1) - LiveBefore(k - (k & (~k + 1)))));
+  }
+}
+
+ItemList::iterator ItemList::insert(const_iterator at, ItemPtr item) {
+  const auto offset = at - raw_.cbegin();
+  Compact();
+  hinted_ = false;
+  return raw_.insert(raw_.begin() + offset, std::move(item));
+}
+
+ItemList::iterator ItemList::erase(const_iterator at) {
+  const auto offset = at - raw_.cbegin();
+  Compact();
+  hinted_ = false;
+  return raw_.erase(raw_.begin() + offset);
+}
+
+void ItemList::clear() {
+  raw_.clear();
+  holes_ = 0;
+  counts_.clear();
+  hinted_ = true;
+}
+
+const std::vector<ItemPtr>& ItemList::Items() const {
+  Compact();
+  return raw_;
+}
+
+std::vector<ItemPtr>& ItemList::Edit() {
+  Compact();
+  hinted_ = false;
+  return raw_;
+}
+
+ItemPtr ItemList::Take(const Item* item) {
+  const size_t slot = Find(item);
+  if (slot == kNowhere) return nullptr;
+  if (slot + 1 == raw_.size() && holes_ == 0) {
+    ItemPtr taken = std::move(raw_.back());
+    raw_.pop_back();  // the last one leaves no hole
+    return taken;
+  }
+  if (counts_.empty()) BuildCounts();
+  ItemPtr taken = std::move(raw_[slot]);
+  raw_[slot] = nullptr;
+  ++holes_;
+  Count(slot, -1);
+  if (holes_ > 32 && holes_ > size()) Compact();
+  return taken;
+}
+
+size_t ItemList::PositionOf(const Item* item) const {
+  const size_t slot = Find(item);
+  if (slot == kNowhere) return 0;
+  return holes_ == 0 ? slot + 1 : LiveBefore(slot + 1);
+}
+
+bool ItemList::Hinted(const Item* item) const {
+  const ListHint& h = item->hint[kind_];
+  return h.list == serial_;
+}
+
+size_t ItemList::Slot(size_t i) const {
+  if (holes_ == 0) return i;
+  // The Fenwick descent to the slot with i live slots before it.
+  size_t pos = 0, rest = i + 1;
+  size_t step = std::bit_floor(raw_.size());
+  for (; step > 0; step >>= 1)
+    if (pos + step <= raw_.size() && counts_[pos + step] < rest) pos += step, rest -= counts_[pos];
+  return pos;
+}
+
+size_t ItemList::Find(const Item* item) const {
+  if (!item) return kNowhere;
+  if (!hinted_) Reindex();
+  const ListHint& h = item->hint[kind_];
+  if (h.list == serial_ && h.slot < raw_.size() && raw_[h.slot].get() == item) return h.slot;
+  // The hint names another list: the item may be in both (a copy of a list holds the same items),
+  // so it is looked for, and its hint names this list again if it is here.
+  for (size_t i = 0; i < raw_.size(); ++i)
+    if (raw_[i].get() == item) {
+      item->hint[kind_] = {serial_, i};
+      return i;
+    }
+  return kNowhere;
+}
+
+void ItemList::Reindex() const {
+  for (size_t i = 0; i < raw_.size(); ++i)
+    if (raw_[i]) raw_[i]->hint[kind_] = {serial_, i};
+  hinted_ = true;
+}
+
+void ItemList::Compact() const {
+  if (holes_ == 0) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < raw_.size(); ++i)
+    if (raw_[i]) {
+      if (kept != i) raw_[kept] = std::move(raw_[i]);
+      raw_[kept]->hint[kind_] = {serial_, kept};
+      ++kept;
+    }
+  raw_.resize(kept);
+  holes_ = 0;
+  counts_.clear();
+}
+
+void ItemList::BuildCounts() const {
+  counts_.assign(raw_.size() + 1, 0);
+  for (size_t k = 1; k <= raw_.size(); ++k) {
+    counts_[k] += raw_[k - 1] ? 1 : 0;
+    const size_t up = k + (k & (~k + 1));
+    if (up <= raw_.size()) counts_[up] += counts_[k];
+  }
+}
+
+void ItemList::Count(size_t slot, int delta) const {
+  for (size_t k = slot + 1; k <= raw_.size(); k += k & (~k + 1)) counts_[k] += static_cast<uint32_t>(delta);
+}
+
+size_t ItemList::LiveBefore(size_t k) const {
+  size_t sum = 0;
+  for (; k > 0; k -= k & (~k + 1)) sum += counts_[k];
+  return sum;
+}
+
 Item::~Item() {
-  std::vector<ItemPtr> pending = std::move(children);
+  std::vector<ItemPtr> pending = std::move(children.Edit());
+  children.clear();
   while (!pending.empty()) {
     ItemPtr p = std::move(pending.back());
     pending.pop_back();
@@ -285,11 +471,10 @@ uint64_t NextDocumentSerial() {
 }
 
 // Takes the item out of a list, marking it deleted; true when it was there.
-bool TakeOut(std::vector<ItemPtr>& list, const Item* item) {
-  auto it = std::find_if(list.begin(), list.end(), [&](const ItemPtr& p) { return p.get() == item; });
-  if (it == list.end()) return false;
-  MarkRemoved(**it);
-  list.erase(it);
+bool TakeOut(ItemList& list, const Item* item) {
+  ItemPtr taken = list.Take(item);
+  if (!taken) return false;
+  MarkRemoved(*taken);
   return true;
 }
 }  // namespace
@@ -297,25 +482,25 @@ bool TakeOut(std::vector<ItemPtr>& list, const Item* item) {
 Document::Document() : serial(NextDocumentSerial()) {}
 
 void Document::Remove(const Item* item) {
-  selection.erase(std::remove_if(selection.begin(), selection.end(), [&](const ItemPtr& p) { return p.get() == item; }),
-                  selection.end());
+  selection.Take(item);
   if (item->parent) {
     TakeOut(item->parent->children, item);
     return;
   }
+  // The layer the item's hint names first, then the others.
+  for (auto& layer : layers)
+    if (layer.items.Hinted(item) && TakeOut(layer.items, item)) return;
   for (auto& layer : layers)
     if (TakeOut(layer.items, item)) return;
 }
 
 int Document::ZOrderPosition(const Item* item) const {
-  auto place = [item](const std::vector<ItemPtr>& list) {
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i].get() == item) return static_cast<int>(i + 1);
-    return 0;
-  };
-  if (item->parent) return place(item->parent->children);
+  if (item->parent) return static_cast<int>(item->parent->children.PositionOf(item));
   for (const auto& layer : layers)
-    if (int z = place(layer.items)) return z;
+    if (layer.items.Hinted(item))
+      if (size_t z = layer.items.PositionOf(item)) return static_cast<int>(z);
+  for (const auto& layer : layers)
+    if (size_t z = layer.items.PositionOf(item)) return static_cast<int>(z);
   return 0;
 }
 

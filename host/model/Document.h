@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -50,6 +51,84 @@ using base::kCompoundPath, base::kGraph, base::kGroup, base::kMesh, base::kPath,
 struct Item;
 using ItemPtr = std::shared_ptr<Item>;
 
+// Where an item was last seen in a list of one kind: the list's serial and the item's slot there.
+struct ListHint {
+  uint64_t list = 0;
+  size_t slot = 0;
+};
+
+// A list of items in document order (a layer's items, a container's children, a selection). It
+// reads like a vector; besides, an item is taken out by identity and its place found in
+// logarithmic time: each item keeps a hint of its slot, checked before it is trusted (an item
+// that is not where its hint says is looked for), and a removal leaves a hole that a Fenwick
+// tree of the live slots counts past. The holes go when they outnumber the items, or before the
+// list is walked or handed out as a vector.
+class ItemList {
+ public:
+  enum Kind { kContainer = 0, kSelection = 1 };  // an item may be in one list of each kind
+  using iterator = std::vector<ItemPtr>::iterator;
+  using const_iterator = std::vector<ItemPtr>::const_iterator;
+
+  explicit ItemList(Kind kind = kContainer);
+  ItemList(std::vector<ItemPtr> items);  // NOLINT: reads like a vector
+  ItemList(std::initializer_list<ItemPtr> items);
+  ItemList(const ItemList& o);
+  ItemList(ItemList&& o) noexcept;
+  // Assignments keep the list's kind and serial.
+  ItemList& operator=(const ItemList& o);
+  ItemList& operator=(ItemList&& o);
+  ItemList& operator=(std::vector<ItemPtr> items);
+  ItemList& operator=(std::initializer_list<ItemPtr> items);
+
+  size_t size() const { return raw_.size() - holes_; }
+  bool empty() const { return size() == 0; }
+  const ItemPtr& operator[](size_t i) const { return raw_[Slot(i)]; }
+  ItemPtr& operator[](size_t i);
+  const ItemPtr& at(size_t i) const;
+  const ItemPtr& front() const { return (*this)[0]; }
+  const ItemPtr& back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return Items().begin(); }
+  const_iterator end() const { return Items().end(); }
+  iterator begin() { return Edit().begin(); }
+  iterator end() { return Edit().end(); }
+  auto rbegin() const { return Items().rbegin(); }
+  auto rend() const { return Items().rend(); }
+  auto rbegin() { return Edit().rbegin(); }
+  auto rend() { return Edit().rend(); }
+  void push_back(ItemPtr item);
+  iterator insert(const_iterator at, ItemPtr item);
+  iterator erase(const_iterator at);
+  void clear();
+  // The items without holes, as a vector.
+  const std::vector<ItemPtr>& Items() const;
+  operator const std::vector<ItemPtr>&() const { return Items(); }  // NOLINT
+  // The same, to change: the hints are looked at again before the next lookup.
+  std::vector<ItemPtr>& Edit();
+
+  // Takes the item out, leaving it to the caller; null when it is not in the list.
+  ItemPtr Take(const Item* item);
+  // The 1-based place of the item, 0 when it is not in the list.
+  size_t PositionOf(const Item* item) const;
+  // Whether the item's hint names this list (a quick first guess among several lists).
+  bool Hinted(const Item* item) const;
+
+ private:
+  size_t Slot(size_t i) const;  // the slot of the i-th live item
+  size_t Find(const Item* item) const;  // its slot, or npos
+  void Reindex() const;                 // every item's hint, from scratch
+  void Compact() const;
+  void BuildCounts() const;
+  void Count(size_t slot, int delta) const;
+  size_t LiveBefore(size_t slot) const;
+
+  Kind kind_;
+  uint64_t serial_;
+  mutable std::vector<ItemPtr> raw_;  // null where an item was taken out
+  mutable size_t holes_ = 0;
+  mutable std::vector<uint32_t> counts_;  // Fenwick tree of live slots, while there are holes
+  mutable bool hinted_ = false;           // every item's hint names its slot here
+};
+
 // An affine map of the plane: x' = a x + c y + e, y' = b x + d y + f.
 struct Matrix {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
@@ -82,7 +161,7 @@ struct Item {
   Color stroke = Color::Rgb(0, 0, 0);
   double strokeWidth = 1;
   // groups and compound paths
-  std::vector<ItemPtr> children;
+  ItemList children;
   Item* parent = nullptr;
   // items that are neither paths nor containers keep their bounds
   double left = 0, top = 0, width = 0, height = 0;
@@ -93,6 +172,8 @@ struct Item {
   // Set when the item was deleted from its document (or its container was freed while the item
   // was still referenced): every member of it then fails, as a deleted item's do in the editor.
   bool removed = false;
+  // Its slot in the lists that hold it, one of each kind; a hint, checked before it is used.
+  mutable ListHint hint[2];
 
   Item() = default;
   Item(const Item&) = default;
@@ -134,7 +215,7 @@ double PathLength(const Item& path);
 
 struct Layer {
   std::string name;
-  std::vector<ItemPtr> items;  // in document order, bottom first
+  ItemList items;  // in document order, bottom first
   int source = -1;             // the layer's index in the loaded file; -1 for a layer made since
 };
 
@@ -153,7 +234,7 @@ struct Document {
   int activeArtboard = 0;
   std::vector<Layer> layers = {Layer{"Layer 1", {}}};
   int activeLayer = 0;
-  std::vector<ItemPtr> selection;  // top-level selected items, in selection order
+  ItemList selection{ItemList::kSelection};  // top-level selected items, in selection order
   // The file as loaded, never changed: writing the document writes it back with the changes
   // made since. Null for a document made in the editor.
   std::shared_ptr<const SourceDocument> source;

@@ -330,9 +330,9 @@ class Reader {
         Style st = Cascade(n, rootStyle, vp);
         layers.push_back(Layer{Label(n), {}});
         layerTies.push_back({n, rootCtm * Transform(n)});
-        Build(n.first_child(), false, st, layerTies.back().content, vp, layers.back().items, nullptr, false);
+        Build(n.first_child(), false, st, layerTies.back().content, vp, layers.back().items.Edit(), nullptr, false);
       } else {
-        Build(n, true, rootStyle, rootCtm, vp, loose.items, nullptr, false);
+        Build(n, true, rootStyle, rootCtm, vp, loose.items.Edit(), nullptr, false);
       }
     }
     doc->layers.clear();
@@ -657,7 +657,7 @@ class Reader {
         Remember(group, n, instancing);
         Tie(group, n, parentCtm, m, instancing);
         // f may dangle after the push below.
-        stack.push_back({n.first_child(), false, &group->children, group.get(), st, m, vp2, name == "switch"});
+        stack.push_back({n.first_child(), false, &group->children.Edit(), group.get(), st, m, vp2, name == "switch"});
       } else {
         ItemPtr item = Leaf(n, name, st, m, vp2, instancing);
         if (item) {

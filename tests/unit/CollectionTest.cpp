@@ -54,7 +54,7 @@ TEST_F(CollectionTest, TheSessionCheckCreatesTheApplicationOnceAndRetriesAfterAF
   editor.document = fx::Selected(many);
   CheckSession(info);
   EXPECT_EQ(info.SelectionCount, 65537u);  // counted in full, not in its low 16 bits
-  editor.document->selection.resize(65536);
+  editor.document->selection.Edit().resize(65536);
   CheckSession(info);
   EXPECT_EQ(info.SelectionCount, 65536u);
   EXPECT_TRUE(info.HasSelection);
