@@ -42,6 +42,11 @@ int RunBatch(const BatchOptions& given, std::ostream& out, std::ostream& err) {
     return 2;
   }
   const std::vector<std::string> files = BatchFiles(o.paths);
+  if (files.empty()) {
+    err << "ralo: batch found no documents in " << o.paths.front()
+        << (o.paths.size() > 1 ? " and the other paths" : "") << "\n";
+    return 2;
+  }
   const std::vector<OutputTarget> targets = BatchTargets(o);
   if (std::string why; !CheckOutputTargets(targets, files, why)) {
     err << "ralo: " << why << "\n";

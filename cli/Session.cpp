@@ -240,6 +240,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     return code;
   };
   const auto id = ToolId(o.tool);
+  if (!id && ui::ParseInt(o.tool)) return fail(kUnusable, "no tool has the number " + o.tool + " (see ralo --help)");
   if (!id) return fail(kUnusable, "unknown tool '" + o.tool + "' (see ralo --help)");
   if (std::string why = OptionProblem(o); !why.empty()) return fail(kUnusable, why);
   host::Editor editor;
@@ -288,8 +289,9 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   // A step the tool's windows never offered: a name no window has, unless the window that has
   // it never opened because the tool ended first (a refusal, a failing automation call).
   const std::string refusal = Refusal(p.Messages);
+  const bool injected = o.failAt > 0 && editor.faults.total >= o.failAt;
   if (!user.Failure().empty()) {
-    const bool toolEnded = !started || !refusal.empty() || (o.failAt > 0 && editor.faults.total >= o.failAt);
+    const bool toolEnded = !started || !refusal.empty() || injected;
     if (!user.FailedForNoWindow() || !toolEnded) return fail(kUnusable, user.Failure());
   }
   PrintRun(o, *id, run, editor.faults.total, out);
@@ -308,8 +310,12 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     return fail(kNotDone, "could not write " + files);
   }
   if (!started) return fail(kNotDone, "the tool failed; the reason is in " + p.MapPath("c:\\Ralo\\log.txt"));
-  if (!user.Failure().empty()) return fail(kNotDone, user.Failure() + " (the tool ended before)");
-  if (!refusal.empty()) return fail(kNotDone, refusal);
+  // The tool ended without doing it: what it said, then what could not be done.
+  if (!refusal.empty()) fail(kNotDone, refusal);
+  if (!user.Failure().empty() && refusal.empty() && injected)
+    fail(kNotDone, "automation call " + std::to_string(o.failAt) + " failed (--fail-at)");
+  if (!user.Failure().empty()) fail(kNotDone, user.Failure());
+  if (!refusal.empty() || !user.Failure().empty()) return kNotDone;
   return kDone;
 }
 

@@ -12,6 +12,8 @@
 #include "Session.h"
 #include "SvgImport.h"
 #include "TestSupport.h"
+#include "base/BuildInfo.h"
+#include "peers/headless/ScriptedUser.h"
 
 namespace {
 
@@ -433,6 +435,96 @@ TEST_F(CliEditTest, ReplaceTakesTheSelectionsInTheOrderGiven) {
   EXPECT_EQ(Written().size(), 5u);
   EXPECT_EQ(Ralo("--doc '" + doc + "' --select star --press SpeedButton2 --select zz --press SpeedButton3 replace"), 2);
   EXPECT_NE(printed.find("--select zz"), std::string::npos) << printed;
+}
+
+}  // namespace
+
+namespace {
+
+// What the exit code and the error stream say: 0 done; 1 the tool ended without doing it, with
+// its message on the error stream too; 2 a command line that cannot be used, with its reason.
+TEST_F(CliEditTest, ExitCodesSayWhatHappened) {
+  const std::string doc = "--doc '" + Doc() + "' ";
+  std::filesystem::create_directories(root / "empty");
+  const std::string out = " '" + (root / "out.svg").string() + "'";
+  struct Case {
+    std::string args;
+    int code;
+    const char* says;  // on the error stream (empty: nothing)
+  };
+  const Case cases[] = {
+      {doc + "length", 0, ""},
+      {doc + "--select star --press SpeedButton2 --select R --press SpeedButton3 replace", 0, ""},
+      {doc + "--select none length", 1, "ralo: Select objects!"},
+      {doc + "--select R,M,a --press T_PanelSB1 align", 1, "ralo: Select two shapes!"},
+      {doc + "--select R --press SpeedButton3 replace", 1, "ralo: Set master-shape!"},
+      // The first automation call fails: the cost window never opens, so its button is not there.
+      {doc + "--fail-at 1 --press qwe1 cost", 1, "ralo: --press qwe1: no window of the tool"},
+      {doc + "999", 2, "no tool has the number 999"},
+      {doc + "--press Nope length", 2, "--press Nope: no window of the tool has a button"},
+      {doc + "--set Nope=1 length", 2, "--set Nope=1: no window of the tool has a component"},
+      {doc + "--out '' length", 2, "--out: takes a file name"},
+      {doc + "--csv x.csv length", 2, "--csv is an option of batch, not of length"},
+      {"--out" + out + " length", 2, "--out writes the document: it needs --doc"},
+      {"--out" + out + " batch '" + Doc() + "'", 2, "--out is an option of the tools, not of batch"},
+      {"batch '" + (root / "empty").string() + "'", 2, "batch found no documents in"},
+      {"--jobs abc batch '" + Doc() + "'", 2, "--jobs: 'abc' is not a whole number"},
+      {"--timeout soon batch '" + Doc() + "'", 2, "--timeout: 'soon' is not a number"},
+      {"--hints length", 2, "--hints is an option of the language commands"},
+      {doc + "--bogus length", 2, "--bogus"},
+  };
+  for (const Case& c : cases) {
+    const std::string errors = root.string() + "/errors.txt";
+    const std::string cmd = std::string(RALO_BIN) + " --root '" + root.string() + "' " + c.args + " 2>'" + errors + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string printed;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) printed.append(buf, n);
+    const int status = pclose(p);
+    std::ifstream in(errors);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << c.args << "\n" << said;
+    if (*c.says)
+      EXPECT_NE(said.find(c.says), std::string::npos) << c.args << "\n" << said;
+    else
+      EXPECT_EQ(said, "") << c.args;
+    // A refusal is also shown where the tool's messages are.
+    if (c.code == 1 && std::string(c.says).find('!') != std::string::npos)
+      EXPECT_NE(printed.find(std::string("message: ") + (c.says + 6)), std::string::npos) << printed;
+  }
+}
+
+// The one-value dialog gets the number as a user types it, in fixed notation: an edit drops the
+// exponent's letter and sign, so 2.5e-07 would have become 2.507 and 1e+15 became 115.
+TEST_F(CliToolsTest, ValueIsTypedInFixedNotation) {
+  const struct {
+    double value;
+    const char* typed;
+    double held;  // by the field: two decimals, at most 1000
+  } cases[] = {{0.00000025, "0.00000025", 0}, {1e15, "1000000000000000", 1000}, {2.5, "2.5", 2.5}, {-3.25, "-3.25", -3.25}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(headless::FixedNotation(c.value), c.typed);
+    cli::Options o;
+    o.doc = Svg();
+    o.tool = "boundbox";
+    o.value = c.value;
+    o.json = true;
+    ASSERT_EQ(Run(o), 0) << err.str();
+    const std::string& j = out.str();
+    const size_t at = j.find("\"value\": ");
+    ASSERT_NE(at, std::string::npos) << j;
+    EXPECT_DOUBLE_EQ(std::stod(j.substr(at + 9)), c.held) << c.typed << "\n" << j;
+  }
+}
+
+TEST_F(CliEditTest, VersionAndBatchUsage) {
+  ASSERT_EQ(Ralo("--version"), 0);
+  EXPECT_EQ(printed, std::string("ralo ") + RALO_VERSION + "\n");
+  ASSERT_EQ(Ralo("batch --help"), 0);
+  EXPECT_EQ(printed.rfind("Usage: ralo [OPTIONS] batch PATH...\n", 0), 0u) << printed;
+  EXPECT_NE(printed.find("--jobs"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("--press"), std::string::npos) << printed;
 }
 
 }  // namespace
