@@ -13,7 +13,6 @@
 #include "platform/win32/com/ComApplicationFactory.h"
 #include "platform/win32/SehGuard.h"
 #include "peers/win32/Win32Platform.h"
-#include "tools/edit/ReplaceForm.h"
 #include "ui/LanguageTables.h"
 #include "ui/vcl/EventLoop.h"
 
@@ -25,14 +24,14 @@ win32::ExportGate g_gate;
 win32::ComApplicationFactory* g_editor = nullptr;
 
 // Automation objects the library still holds at unload are let go without calling into COM
-// under the loader lock: their references are left to the process.
+// under the loader lock: their references are left to the process. The collection and the
+// editor's application object are the library's; what each tool keeps, its registry row names.
 void AbandonAutomationObjects() {
   auto* kept = new illustrator::TShapeData(std::move(illustrator::ShapeData));
   (void)kept;
   auto* app = new illustrator::ObjectRef(std::move(illustrator::IllustratorApp));
   (void)app;
-  auto* master = new illustrator::Variant(std::move(tools::MasterShape));
-  (void)master;
+  entry::AbandonKeptObjects();
   illustrator::ResetSession();
 }
 

@@ -1,23 +1,15 @@
-// The export's portable half: the dispatch through the tool registry, the module's fixed file path
-// and the file version reader.
+// The export's portable half is the tool registry (entry/ToolRegistry.h); the module's fixed file
+// path and the version reader live under the windows (platform/ModuleFile.h) and are named here
+// too for the export's callers.
 #pragma once
 
-#include <string>
+#include "platform/ModuleFile.h"
 
 namespace entry {
 
-// Two-letter code of this module of the product; it picks the word "Starter".
-extern const char* const ModuleCode;
-
-struct FileVersionNumbers {
-  int Major = -1, Minor = -1, Release = -1, Build = -1;
-};
-
-// "c:\Ralo\RaloROZU_Starter.dll": fixed, not the path the library was loaded from.
-std::string ModuleFilePath();
-// The four numbers joined by "."; all -1 when the file has no version resource.
-std::string FileVersionText(const std::string& path, FileVersionNumbers& out);
-
-
+using platform::FileVersionNumbers;
+using platform::FileVersionText;
+using platform::ModuleCode;
+using platform::ModuleFilePath;
 
 }  // namespace entry

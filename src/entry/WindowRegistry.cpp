@@ -1,46 +1,22 @@
 #include "entry/WindowRegistry.h"
 
-#include "tools/edit/AlignForm.h"
-#include "tools/edit/CropForm.h"
-#include "tools/edit/GridForm.h"
-#include "tools/edit/StripsForm.h"
-#include "tools/edit/ReplaceForm.h"
-#include "tools/edit/SetSizeForm.h"
-#include "tools/measure/CostAddForm.h"
-#include "tools/measure/CostConfigForm.h"
-#include "tools/measure/CostEditForm.h"
-#include "tools/measure/CostForm.h"
-#include "tools/measure/LengthForm.h"
-#include "tools/measure/ScaleForm.h"
-#include "ui/AboutForm.h"
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace entry {
 
-namespace {
-
-template <typename T>
-std::unique_ptr<vcl::Form> Make() {
-  return std::make_unique<T>(nullptr);
+std::span<const WindowEntry> TranslatedWindows() {
+  static const std::vector<WindowEntry> windows = [] {
+    std::vector<WindowEntry> all;
+    for (const ToolEntry& tool : Tools())
+      for (const WindowEntry& w : tool.Windows)
+        if (std::none_of(all.begin(), all.end(),
+                         [&](const WindowEntry& seen) { return std::string_view(seen.ClassName) == w.ClassName; }))
+          all.push_back(w);
+    return all;
+  }();
+  return windows;
 }
-
-const WindowEntry kWindows[] = {
-    {"TeLengthFm", Make<tools::TeLengthFm>},
-    {"TScaleFm", Make<tools::TScaleFm>},
-    {"TeCostFm", Make<tools::TeCostFm>},
-    {"TCostConfigFm", Make<tools::TCostConfigFm>},
-    {"TCostEditFm", Make<tools::TCostEditFm>},
-    {"TCostAddFm", Make<tools::TCostAddFm>},
-    {"TLapshFm", Make<tools::TLapshFm>},
-    {"TGridFm", Make<tools::TGridFm>},
-    {"TCropFm", Make<tools::TCropFm>},
-    {"TAlignFm", Make<tools::TAlignFm>},
-    {"TSetSizeFm", Make<tools::TSetSizeFm>},
-    {"TReplaceFm", Make<tools::TReplaceFm>},
-    {"TConfFm", Make<ui::TConfFm>},
-};
-
-}  // namespace
-
-std::span<const WindowEntry> TranslatedWindows() { return kWindows; }
 
 }  // namespace entry

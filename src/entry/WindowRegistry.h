@@ -1,22 +1,14 @@
-// Every window class that TranslateForm serves, each with a factory, next to the tool registry:
-// the language templates and their checker are built by making these windows. A new translated
-// window is one row here.
+// Every window class that TranslateForm serves, each with a factory, gathered from the tool
+// registry's rows: the language templates and their checker are built by making these windows.
 #pragma once
 
-#include <memory>
 #include <span>
 
-namespace vcl {
-class Form;
-}
+#include "entry/ToolRegistry.h"
 
 namespace entry {
 
-struct WindowEntry {
-  const char* ClassName;
-  std::unique_ptr<vcl::Form> (*Make)();
-};
-
+// The windows of every row, in the registry's order, each class once.
 std::span<const WindowEntry> TranslatedWindows();
 
 }  // namespace entry

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/BuildInfo.h"
-#include "entry/Entry.h"
+#include "platform/ModuleFile.h"
 #include "ui/FormSetup.h"
 #include "ui/LanguageTables.h"
 #include "ui/RaloDialogs.h"
@@ -113,12 +113,12 @@ void TConfFm::FormCreate(vcl::Component&) {
   SetupToolWindow(*this);
   vcl::Image* images[5] = {Image1, Image2, Image3, Image4, Image5};
   for (int i = 0; i < 5; ++i) {
-    bool mine = std::string(kImageModule[i]) == entry::ModuleCode;
+    bool mine = std::string(kImageModule[i]) == platform::ModuleCode;
     if (mine) images[i]->SetPicture(DrawBanner());
     images[i]->SetVisible(mine);
   }
-  entry::FileVersionNumbers v;
-  entry::FileVersionText(entry::ModuleFilePath(), v);
+  platform::FileVersionNumbers v;
+  platform::FileVersionText(platform::ModuleFilePath(), v);
   Label1->SetCaption(std::string("Ralo\u2122 tools for sign makers and print shops: measure, price and "
                                  "prepare cutting.") +
                      "\r\rversion: " + std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." +

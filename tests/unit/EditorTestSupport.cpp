@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "entry/ToolRegistry.h"
 #include "illustrator/Automation.h"
 #include "illustrator/GeometryModel.h"
 #include "illustrator/Session.h"
@@ -16,6 +17,7 @@ void EditorTest::SetUp() {
 
 void EditorTest::TearDown() {
   for (vcl::Form* f : std::vector<vcl::Form*>(vcl::AllForms())) delete f;
+  entry::ResetTools();  // a master or a flag of this test reaches no other
   illustrator::SetApplicationFactory(nullptr);
   illustrator::ResetSession();
   HeadlessTest::TearDown();

@@ -1,8 +1,18 @@
 #include <fstream>
+#include <memory>
+#include <set>
 
 #include "TestSupport.h"
 #include "entry/Entry.h"
 #include "entry/ToolRegistry.h"
+#include "entry/WindowRegistry.h"
+#include "tools/edit/AlignForm.h"
+#include "tools/edit/ReplaceForm.h"
+#include "tools/edit/SetSizeForm.h"
+#include "tools/edit/StripsForm.h"
+#include "tools/measure/CostProcedures.h"
+#include "tools/measure/LengthForm.h"
+#include "ui/vcl/Form.h"
 #include "peers/headless/User.h"
 #include "ui/AboutForm.h"
 #include "ui/LanguageTables.h"
@@ -39,6 +49,47 @@ TEST_F(EntryTest, TheRegistryKnowsExactlyTheToolIdentifiers) {
   // Only the tools with one window at a time carry a guard.
   for (int id : {39, 41, 47}) EXPECT_NE(entry::FindTool(id)->Guard, nullptr) << id;
   EXPECT_EQ(entry::FindTool(2)->Guard, nullptr);
+}
+
+// A row carries what its tool keeps between calls: the reset puts every tool back as at load,
+// and the unload lets the kept automation objects go without releasing them into the editor.
+TEST_F(EntryTest, TheRowsReachEveryFlagAndObjectATookKeeps) {
+  struct Object : base::AutoObject {
+    base::Variant Invoke(const base::Member&, base::InvokeKind, const std::vector<base::Variant>&) override { return {}; }
+  };
+  const auto object = std::make_shared<Object>();
+  const std::weak_ptr<Object> watch = object;
+  const std::vector<bool*> flags = {&tools::AlignOpen, &tools::SetSizeOpen, &tools::ReplaceOpen,
+                                    &tools::LengthReentry, &tools::StripsLoading, &tools::CostCancelled};
+  auto keep = [&] {
+    for (bool* f : flags) *f = true;
+    tools::MasterShape = base::Variant(base::ObjectRef(object));
+  };
+  keep();
+  entry::ResetTools();
+  for (size_t i = 0; i < flags.size(); ++i) EXPECT_FALSE(*flags[i]) << "flag " << i;
+  EXPECT_TRUE(tools::MasterShape.IsEmpty());
+
+  keep();
+  entry::AbandonKeptObjects();
+  EXPECT_TRUE(tools::MasterShape.IsEmpty());
+  EXPECT_FALSE(watch.expired()) << "the kept object was released at unload";
+  entry::ResetTools();
+}
+
+// Every window a row lists is made by its factory under its class name, and the language
+// template's list is the rows' windows, each once.
+TEST_F(EntryTest, EachRowMakesTheWindowsItNames) {
+  std::set<std::string> fromRows;
+  for (const entry::ToolEntry& t : entry::Tools())
+    for (const entry::WindowEntry& w : t.Windows) {
+      EXPECT_EQ(w.Make()->ClassName(), w.ClassName) << t.FunctionId;
+      fromRows.insert(w.ClassName);
+    }
+  std::set<std::string> listed;
+  for (const entry::WindowEntry& w : entry::TranslatedWindows()) EXPECT_TRUE(listed.insert(w.ClassName).second) << w.ClassName;
+  EXPECT_EQ(listed, fromRows);
+  EXPECT_TRUE(entry::FindTool(38)->Windows.empty()) << "bound box has no window of its own";
 }
 
 TEST_F(EntryTest, IdentifiersOutsideTheTableShowNothing) {

@@ -140,10 +140,8 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps, int fail
   if (loop.PostedCount()) r.problems.push_back(std::to_string(loop.PostedCount()) + " posted calls left behind");
   if (loop.TimerCount()) r.problems.push_back(std::to_string(loop.TimerCount()) + " timers left behind");
   for (const auto& t : entry::Tools())
-    if (t.Guard && *t.Guard) {
+    if (t.Guard && *t.Guard)
       r.problems.push_back("the guard of tool " + std::to_string(t.FunctionId) + " stays set after its window closed");
-      *t.Guard = false;
-    }
   {
     std::ifstream log(p.MapPath(ui::CrashLogPath));
     // An injected automation failure that ends a collection is logged as such, a window that
@@ -168,6 +166,7 @@ RunResult RunScenario(const Scenario& sc, int failAt, bool recordDumps, int fail
   for (vcl::Form* f : std::vector<vcl::Form*>(vcl::AllForms())) delete f;
   loop.Reset();
   editor.faults.beforeCall = nullptr;
+  entry::ResetTools();          // guards, flags and kept objects of this run's tools
   illustrator::ShapeData = {};  // its items refer to this run's editor
   illustrator::ResetSession();
   illustrator::SetApplicationFactory(nullptr);

@@ -151,6 +151,8 @@ void DrawStrips(int method, int n, double W, double H) {
   PlaceOnArtboard(*drawing, target.buffer);
 }
 
+void ResetStripsTool() { StripsLoading = false; }
+
 void StartStripsTool() {
   if (!PrepareDrawingTool()) return;
   auto form = std::make_unique<TLapshFm>(nullptr);

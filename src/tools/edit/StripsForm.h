@@ -49,5 +49,7 @@ enum class StripsMethod { Snake = 0, Grid = 1, Lines = 2 };
 void DrawStrips(int method, int n, double W, double H);
 
 void StartStripsTool();
+// Puts the tool's flags back as they are at load.
+void ResetStripsTool();
 
 }  // namespace tools

@@ -248,6 +248,8 @@ bool CalculateCost() {
   return true;
 }
 
+void ResetCostTool() { CostCancelled = false; }
+
 void StartCostTool() {
   if (!platform::Current().DirectoryExists(CostFolder)) ForceFolderPath(CostFolder);
   auto form = std::make_unique<TeCostFm>(nullptr);

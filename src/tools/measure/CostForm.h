@@ -63,5 +63,7 @@ bool CalculateCost();
 
 // The start routine the export dispatches to.
 void StartCostTool();
+// Puts the tool's flags back as they are at load.
+void ResetCostTool();
 
 }  // namespace tools

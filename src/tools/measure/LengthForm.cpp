@@ -161,6 +161,8 @@ void StartLengthTool(TeLengthFm* window) {
   if (vcl::IsLive(handle)) form->elCostChange(*form->elCost);
 }
 
+void ResetLengthTool() { LengthReentry = false; }
+
 void StartLengthTool() { StartLengthTool(nullptr); }
 
 }  // namespace tools

@@ -49,5 +49,7 @@ void StartLengthTool(TeLengthFm* window);
 
 // The start routine the export dispatches to.
 void StartLengthTool();
+// Puts the tool's flags back as they are at load.
+void ResetLengthTool();
 
 }  // namespace tools

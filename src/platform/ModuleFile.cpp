@@ -1,8 +1,8 @@
-#include "entry/Entry.h"
+#include "platform/ModuleFile.h"
 
 #include "platform/Platform.h"
 
-namespace entry {
+namespace platform {
 
 const char* const ModuleCode = "AS";
 
@@ -20,11 +20,10 @@ std::string ModuleFilePath() { return std::string("c:\\Ralo\\RaloROZU_") + Modul
 
 std::string FileVersionText(const std::string& path, FileVersionNumbers& out) {
   out = {};
-  platform::FileVersion v;
-  if (platform::HasCurrent() && platform::Current().ReadFileVersion(path, v))
-    out = {v.Major, v.Minor, v.Release, v.Build};
+  FileVersion v;
+  if (HasCurrent() && Current().ReadFileVersion(path, v)) out = {v.Major, v.Minor, v.Release, v.Build};
   return std::to_string(out.Major) + "." + std::to_string(out.Minor) + "." + std::to_string(out.Release) +
          "." + std::to_string(out.Build);
 }
 
-}  // namespace entry
+}  // namespace platform
