@@ -116,6 +116,32 @@ TEST_F(FilesTest, ExistenceDirectoriesAndTextFilesInTheAnsiCodePage) {
   EXPECT_FALSE(platform->WriteTextFile(Temp("missing\\x.csv"), "x"));
 }
 
+TEST_F(FilesTest, AReplacedFileKeepsItsAttributesAndNothingIsLeftBeside) {
+  const std::string dir = Temp("kept");
+  ASSERT_TRUE(platform->CreateDirectory(dir));
+  const std::string file = dir + "\\settings.ini";
+  ASSERT_TRUE(platform->WriteTextFile(file, "old"));
+  const std::wstring wide = win32::Wide(file);
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(platform->WriteTextFile(file, "[S]\r\nk=v\r\n"));
+  EXPECT_EQ(ReadBytes(file), "[S]\r\nk=v\r\n");
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << attributes;  // the old writer made it a plain file
+  // Only the file itself in its folder: no temporary left behind.
+  WIN32_FIND_DATAW found{};
+  HANDLE h = FindFirstFileW((win32::Wide(dir) + L"\\*").c_str(), &found);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  int entries = 0;
+  do {
+    if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") ++entries;
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  EXPECT_EQ(entries, 1);
+  // A folder is not replaced by a file.
+  EXPECT_FALSE(platform->WriteTextFile(dir, "x"));
+  EXPECT_TRUE(platform->DirectoryExists(dir));
+}
+
 TEST_F(FilesTest, VersionResources) {
   std::string text = Temp("plain.txt");
   WriteBytes(text, "no version here");

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "peers/win32/Peers.h"
+#include "platform/win32/FileWrite.h"
 #include "platform/win32/ProfileIni.h"
 #include "platform/win32/WinText.h"
 #include "base/CrashLog.h"
@@ -185,26 +186,7 @@ bool Win32Platform::AppendLogLine(const std::string& path, const std::string& li
 }
 
 bool Win32Platform::WriteTextFile(const std::string& path, const std::string& utf8Text) {
-  std::wstring target = Wide(path);
-  std::string bytes = Ansi(utf8Text);
-  // Written beside the target and moved over it, so a failed write leaves the old file whole.
-  std::wstring temp = target + L".tmp";
-  {
-    FileHandle f(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f) return false;
-    DWORD written = 0;
-    if (!WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size()) {
-      f.Reset();
-      DeleteFileW(temp.c_str());
-      return false;
-    }
-  }
-  if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileW(temp.c_str());
-    return false;
-  }
-  return true;
+  return WriteWholeFile(Wide(path), Ansi(utf8Text));
 }
 
 bool Win32Platform::ReadFileVersion(const std::string& path, platform::FileVersion& out) {
