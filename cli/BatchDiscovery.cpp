@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kExtensions[] = {".svg", ".svgz"};
+constexpr const char* kExtensions[] = {".svg", ".svgz", ".pdf", ".ai", ".dxf"};
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 
 namespace cli {
 
-// True for a name a folder search picks up (.svg, .svgz; any case).
+// True for a name a folder search picks up (.svg, .svgz, .pdf, .ai, .dxf; any case).
 bool MeasurableName(const std::string& path);
 
 // The files of the paths in the order given: a file named is taken whatever its name (a missing

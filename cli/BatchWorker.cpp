@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "Automation.h"
+#include "OpenDocument.h"
 #include "SvgImport.h"
 #include "entry/ToolRegistry.h"
 #include "illustrator/GeometryModel.h"
@@ -154,15 +155,35 @@ DocumentMeasurer::~DocumentMeasurer() {
 }
 
 std::vector<BatchRow> DocumentMeasurer::Measure(const std::string& file) {
+  // A document with pages gives a row per page; one without pages a row of page 0.
+  std::string why;
+  host::DocumentFormat format = host::DocumentFormat::Unknown;
+  int pages = 1;
+  if (host::FormatOfFile(file, format, why) && format == host::DocumentFormat::Pdf)
+    pages = host::DocumentPages(file, why);
+  if (pages < 1) {
+    BatchRow row;
+    row.file = file;
+    row.error = why;
+    return {row};
+  }
+  std::vector<BatchRow> rows;
+  for (int page = 1; page <= pages; ++page)
+    rows.push_back(MeasurePage(file, page, format == host::DocumentFormat::Pdf ? page : 0));
+  return rows;
+}
+
+BatchRow DocumentMeasurer::MeasurePage(const std::string& file, int page, int rowPage) {
   BatchRow row;
   row.file = file;
+  row.page = rowPage;
   host::Editor editor;
   std::string why;
-  editor.document = host::svg::LoadSvg(file, why);
+  editor.document = host::OpenDocument(file, page, why);
   if (editor.document && !host::svg::Select(*editor.document, "all", why)) editor.document.reset();
   if (!editor.document) {
     row.error = why;
-    return {row};
+    return row;
   }
   host::EditorFactory factory(editor);
   illustrator::SetApplicationFactory(&factory);
@@ -179,7 +200,7 @@ std::vector<BatchRow> DocumentMeasurer::Measure(const std::string& file) {
   illustrator::SetApplicationFactory(nullptr);
   illustrator::ShapeData = {};
   if (!row.Measured()) row.ClearFigures();
-  return {row};
+  return row;
 }
 
 // ---- the worker process ----

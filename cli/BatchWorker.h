@@ -51,6 +51,9 @@ class DocumentMeasurer {
   std::vector<BatchRow> Measure(const std::string& file);
 
  private:
+  // The row of page `page` of the file (1 for a document without pages), numbered rowPage.
+  BatchRow MeasurePage(const std::string& file, int page, int rowPage);
+
   std::unique_ptr<headless::HeadlessPlatform> platform_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "base/BuildInfo.h"
 #include "Collect.h"
 #include "Describe.h"
+#include "OpenDocument.h"
 #include "Proof.h"
 #include "SvgImport.h"
 #include "entry/Entry.h"
@@ -58,6 +60,21 @@ bool IsRefusal(const std::string& message) {
   return message == "Select two shapes!";
 }
 
+// --out writes SVG: never over the document read when that is not SVG, and never under the name
+// of a format it does not write. A reason it cannot, or empty.
+std::string OutProblem(const Options& o) {
+  std::string ext = std::filesystem::path(o.out).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == ".pdf" || ext == ".ai" || ext == ".dxf" || ext == ".eps" || ext == ".ps")
+    return "--out writes SVG; name the file .svg or .svgz";
+  host::DocumentFormat format;
+  std::string ignored;
+  if (o.doc.empty() || !host::FormatOfFile(o.doc, format, ignored) || format == host::DocumentFormat::Svg) return {};
+  std::error_code ec;
+  if (std::filesystem::equivalent(o.doc, o.out, ec)) return "is the document read; --out writes SVG, so name another file";
+  return {};
+}
+
 // A reason the options cannot be used together, or empty.
 std::string OptionProblem(const Options& o) {
   if (!o.decimal.empty() && o.decimal.size() != 1) return "--decimal takes one character, not '" + o.decimal + "'";
@@ -71,6 +88,11 @@ std::string OptionProblem(const Options& o) {
   for (const std::string& s : o.sets)
     if (s.find('=') == std::string::npos) return "--set " + s + ": expected NAME=VALUE";
   if (!o.out.empty() && o.doc.empty()) return "--out writes the document: it needs --doc";
+  if (o.page < 1) return "--page takes a page number, from 1";
+  if (o.page != 1 && o.doc.empty()) return "--page needs --doc";
+  if (!o.out.empty()) {
+    if (std::string why = OutProblem(o); !why.empty()) return "--out " + o.out + ": " + why;
+  }
   for (const std::string* picture : {&o.png, &o.svgProof})
     if (!picture->empty()) {
       const auto id = ToolId(o.tool);
@@ -83,7 +105,8 @@ std::string OptionProblem(const Options& o) {
 // The document the tool works on: the one named, with its selection, or an empty A4 page.
 std::unique_ptr<host::Document> OpenDocument(const Options& o, std::string& why) {
   if (o.doc.empty()) return std::make_unique<host::Document>();
-  auto doc = host::svg::LoadSvg(o.doc, why);
+  // SVG, PDF or DXF, told by the file's content.
+  auto doc = host::OpenDocument(o.doc, o.page, why);
   if (doc && !host::svg::Select(*doc, o.select, why)) {
     why = "--select " + o.select + ": " + why;
     doc.reset();

@@ -12,6 +12,7 @@ namespace cli {
 struct Options {
   std::string root;
   std::string doc;
+  int page = 1;  // the page of a PDF document to open
   std::string select = "all";  // the selection the document opens with
   std::vector<std::string> sets;
   std::vector<std::string> presses;

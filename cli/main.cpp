@@ -152,10 +152,13 @@ int RunWorker(const std::string& root, const std::string& parent, const std::str
 
 int main(int argc, char** argv) {
   cli::Options o;
-  CLI::App app{"ralo: measuring and editing tools for sign makers and print shops, run on an SVG document",
+  CLI::App app{"ralo: measuring and editing tools for sign makers and print shops, run on an SVG, PDF or DXF document",
                "ralo"};
   app.add_option("--root", o.root, "folder that stands for c:\\Ralo\\ (settings, language files, log)");
-  app.add_option("--doc", o.doc, "SVG document to open as the active document")->group(kToolGroup);
+  app.add_option("--doc", o.doc, "document to open as the active document: SVG, SVGZ, PDF (also the editor's "
+                 "PDF-compatible files) or DXF, told by its content")
+      ->group(kToolGroup);
+  app.add_option("--page", o.page, "page of a PDF document to open (default 1)")->group(kToolGroup);
   // --select and --press are taken in the order given: a --select after a press changes the
   // selection before the next press.
   app.add_option_function<std::string>(
@@ -188,7 +191,7 @@ int main(int argc, char** argv) {
       ->group(kToolGroup);
   app.add_flag("--cancel", o.cancel, "answer modal dialogs with Cancel instead of OK")->group(kToolGroup);
   app.add_option("--save-as", o.saveAs, "file name the save dialog answers")->group(kToolGroup);
-  app.add_option("--out", o.out, "write the document to this SVG file afterwards")
+  app.add_option("--out", o.out, "write the document to this SVG file afterwards (from any format read: SVG; never over a PDF or DXF read)")
       ->check(NotEmpty("a file name"))
       ->group(kToolGroup);
   app.add_option("--png", o.png, "length, area, cost: a picture of what was measured, with the box's size and the total")

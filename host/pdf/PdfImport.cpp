@@ -131,6 +131,7 @@ struct Load {
   // the containers open (groups of forms), innermost last; empty: the layer itself
   std::vector<ItemPtr> open;
   std::vector<int> formOpened;  // per form being drawn: whether it opened a group
+  std::vector<int> formNumbers;  // and its object number
   int layer = 0;                // the layer items go to outside any group
   std::vector<std::string> layerNames;  // optional content entered outside groups
   int ignoredLayers = 0;        // optional content entered inside a group
@@ -606,10 +607,16 @@ void HookDoForm(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj*
     s.error = "forms nested more than " + std::to_string(kMaxFormDepth) + " deep";
     fz_throw(ctx, FZ_ERROR_GENERIC, "stopped");
   }
+  const int num = pdf_to_num(ctx, form);
+  if (num > 0 && std::find(s.formNumbers.begin(), s.formNumbers.end(), num) != s.formNumbers.end()) {
+    s.error = std::string("the form ") + (name ? name : "") + " draws itself";
+    fz_throw(ctx, FZ_ERROR_GENERIC, "stopped");
+  }
   CountContent(s, pdf_open_stream(ctx, form));
   const bool group = Drawing(s);
   Guarded(ctx, [&] {
     Drawn(s);
+    s.formNumbers.push_back(num);
     s.formOpened.push_back(group);
     if (group) s.open.push_back(Item::Container(kGroup, {}));
   });
@@ -618,6 +625,7 @@ void HookDoForm(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj*
     Drawn(s);
     const bool opened = s.formOpened.back();
     s.formOpened.pop_back();
+    s.formNumbers.pop_back();
     if (!opened) return;
     ItemPtr g = std::move(s.open.back());
     s.open.pop_back();

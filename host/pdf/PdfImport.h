@@ -16,7 +16,7 @@ namespace host::pdf {
 inline constexpr size_t kMaxContentBytes = size_t{256} << 20;
 inline constexpr size_t kMaxPathPoints = 10'000'000;
 inline constexpr size_t kMaxItems = 2'000'000;
-inline constexpr int kMaxFormDepth = 100;
+inline constexpr int kMaxFormDepth = 50;
 inline constexpr size_t kMaxLibraryMemory = size_t{1536} << 20;
 
 // Whether the first bytes of a file start a PDF: "%PDF-" within its first 1024 bytes, as PDF
