@@ -195,7 +195,8 @@ class Reader : public DL_CreationAdapter {
     Finish();
     block_ = nullptr;
   }
-  void endSection() override { Finish(); }
+  // (dxflib reports the end of a section in the middle of an old-style polyline, before its
+  // vertices: a polyline pending then is not finished there.)
   void endSequence() override { Finish(); }
 
   void setVariableInt(const std::string& key, int value, int) override {
