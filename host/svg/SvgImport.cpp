@@ -11,10 +11,13 @@
 //   its red channel with an error, as a gradient colour does in the editor. Opacity, display and
 //   visibility are not read. Groups keep the model's default paint: like the editor's groups
 //   they have none of their own, and their style reaches the paths inside.
-// - Text is an other item (type 10) whose box is estimated from its position and font size:
-//   each character 0.5 em wide, 0.8 em above the baseline and 0.2 em below, moved by
-//   text-anchor. Images (type 6) take the box of x, y, width and height; a <use> (type 9) the
-//   bounds of what it shows, as a browser lays it out. A <use> that shows nothing (a missing or
+// - Text is an other item (type 10) laid out as a browser lays it out (SvgText.h): the fonts the
+//   file names (font-family, font-weight, font-style, font-size and the font shorthand, through
+//   the same cascade), each line placed by its x, y, dx and dy and moved by its
+//   text-anchor. Its box is the union of its characters' cells, the font's ascent above the
+//   baseline and its descent below; a text without characters, or of size 0, draws nothing.
+// - Images (type 6) take the box of x, y, width and height; a <use> (type 9) the bounds of what
+//   it shows, as a browser lays it out. A <use> that shows nothing (a missing or
 //   circular reference) and a group of nothing are empty groups: items without a box.
 // - Bad path data: the path keeps what comes before the error, cut after the last complete
 //   command, as browsers draw it.
@@ -45,6 +48,7 @@
 #include "SvgInternal.h"
 #include "SvgGzip.h"
 #include "SvgSource.h"
+#include "SvgText.h"
 
 namespace host::svg {
 
@@ -121,6 +125,10 @@ struct Style {
   Rgb color{0, 0, 0};
   double fontSize = 16;  // user units
   int anchor = 0;        // text-anchor: 0 start, 1 middle, 2 end
+  std::string fontFamily;  // the CSS list as written; empty for the browser's default
+  int fontWeight = 400;
+  bool italic = false;
+  bool preserveSpace = false;  // xml:space="preserve"
 };
 
 using Declarations = std::vector<std::pair<std::string, std::string>>;
@@ -157,6 +165,45 @@ Declarations ParseDeclarations(std::string_view s) {
     if (bang != std::string::npos && Lower(Trim(std::string_view(value).substr(bang + 1))) == "important")
       value = Trim(std::string_view(value).substr(0, bang));
     if (!name.empty()) out.push_back({std::move(name), std::move(value)});
+  }
+  return out;
+}
+
+// The font shorthand ("italic bold 12px/1.2 'DejaVu Sans', serif") as the longhands it sets, in
+// its place among the other declarations.
+Declarations ExpandFontShorthand(Declarations in) {
+  Declarations out;
+  for (auto& [name, value] : in) {
+    if (name != "font") {
+      out.push_back({std::move(name), std::move(value)});
+      continue;
+    }
+    std::string style = "normal", weight = "normal";
+    size_t i = 0;
+    bool done = false;
+    while (!done && i < value.size()) {
+      while (i < value.size() && IsWsp(value[i])) ++i;
+      size_t e = i;
+      while (e < value.size() && !IsWsp(value[e])) ++e;
+      std::string token = value.substr(i, e - i);
+      const std::string l = Lower(token);
+      if (l == "italic" || l == "oblique") {
+        style = l;
+      } else if (l == "bold" || l == "bolder" || l == "lighter" || (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0])) &&
+                                                                   l.find_first_not_of("0123456789") == std::string::npos)) {
+        weight = l;
+      } else if (l == "normal" || l == "small-caps") {
+      } else {
+        // The size, with an optional line height after a slash; the family list is the rest.
+        const std::string size = token.substr(0, token.find('/'));
+        out.push_back({"font-style", style});
+        out.push_back({"font-weight", weight});
+        out.push_back({"font-size", size});
+        out.push_back({"font-family", Trim(std::string_view(value).substr(e))});
+        done = true;
+      }
+      i = e;
+    }
   }
   return out;
 }
@@ -232,7 +279,8 @@ void ParseStyleSheet(std::string_view css, std::vector<Rule>& rules) {
     }
     i = close + 1;
     if (prelude.empty() || prelude[0] == '@') continue;
-    const Declarations decls = ParseDeclarations(std::string_view(text).substr(open + 1, close - open - 1));
+    const Declarations decls =
+        ExpandFontShorthand(ParseDeclarations(std::string_view(text).substr(open + 1, close - open - 1)));
     std::string_view rest = prelude;
     while (!rest.empty()) {
       const size_t comma = rest.find(',');
@@ -470,8 +518,8 @@ class Reader {
   // The declared values of an element, weightiest first: the style attribute, the sheet's rules
   // by the weight of their selectors and their order, the presentation attributes.
   std::map<std::string, std::vector<std::string>> Declared(const pugi::xml_node& n) const {
-    static const char* const kProps[] = {"fill", "stroke", "fill-rule", "stroke-width",
-                                         "color", "font-size", "text-anchor"};
+    static const char* const kProps[] = {"fill",      "stroke",      "fill-rule",   "stroke-width", "color",
+                                         "font-size", "text-anchor", "font-family", "font-weight",  "font-style"};
     std::map<std::string, std::vector<std::string>> out;
     auto wanted = [](const std::string& p) {
       for (const char* k : kProps)
@@ -479,7 +527,7 @@ class Reader {
       return false;
     };
     if (pugi::xml_attribute style = n.attribute("style")) {
-      Declarations d = ParseDeclarations(style.value());
+      Declarations d = ExpandFontShorthand(ParseDeclarations(style.value()));
       for (auto it = d.rbegin(); it != d.rend(); ++it)
         if (wanted(it->first)) out[it->first].push_back(it->second);
     }
@@ -605,6 +653,32 @@ class Reader {
       else return false;
       return true;
     });
+    each("font-family", [&](const std::string& v) {
+      if (Trim(v).empty()) return false;
+      st.fontFamily = Trim(v);
+      return true;
+    });
+    each("font-weight", [&](const std::string& v) {
+      const std::string l = Lower(v);
+      const int p = parent.fontWeight;
+      if (l == "normal") st.fontWeight = 400;
+      else if (l == "bold") st.fontWeight = 700;
+      else if (l == "bolder") st.fontWeight = p < 350 ? 400 : p < 550 ? 700 : 900;
+      else if (l == "lighter") st.fontWeight = p < 550 ? 100 : p < 750 ? 400 : 700;
+      else {
+        double w;
+        if (!ParseNumber(l, w) || !(w >= 1 && w <= 1000)) return false;
+        st.fontWeight = static_cast<int>(w);
+      }
+      return true;
+    });
+    each("font-style", [&](const std::string& v) {
+      const std::string l = Lower(v);
+      if (l != "normal" && l != "italic" && l != "oblique") return false;
+      st.italic = l != "normal";
+      return true;
+    });
+    if (pugi::xml_attribute space = n.attribute("xml:space")) st.preserveSpace = std::string(space.value()) == "preserve";
     return st;
   }
 
@@ -842,40 +916,100 @@ class Reader {
     return o;
   }
 
+  // A text element laid out with its fonts: its characters (white space collapsed unless
+  // xml:space is "preserve"), each placed by the x, y, dx and dy lists of the elements around it,
+  // the innermost list that has a value for it winning. Its box is that of the laid-out
+  // characters; a text without characters draws nothing.
   ItemPtr Text(const pugi::xml_node& n, const Style& st, const Affine& m, const Viewport& vp) {
-    // The characters, white space collapsed as SVG does by default.
-    std::string text;
-    for (pugi::xml_node c = n.first_child(); c; c = Next(c, n))
-      if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
-    std::string collapsed;
-    for (char ch : text) {
-      if (IsWsp(ch)) {
-        if (!collapsed.empty() && collapsed.back() != ' ') collapsed += ' ';
-      } else {
-        collapsed += ch;
+    std::vector<TextStyle> styles;
+    std::vector<TextChar> chars;
+    struct Lists {
+      pugi::xml_node element;
+      size_t first = 0, end = 0;
+      double fontSize = 16;
+    };
+    std::vector<Lists> lists;
+    struct Frame {
+      pugi::xml_node element, next;
+      Style style;
+      size_t styleIndex;
+      size_t lists;
+    };
+    auto styleOf = [&](const Style& s) {
+      styles.push_back({{s.fontFamily, s.fontWeight, s.italic}, s.fontSize, s.anchor});
+      return styles.size() - 1;
+    };
+    bool lastSpace = true;  // leading white space goes
+    std::vector<Frame> stack;
+    lists.push_back({n, 0, 0, st.fontSize});
+    stack.push_back({n, n.first_child(), st, styleOf(st), 0});
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      if (!f.next) {
+        lists[f.lists].end = chars.size();
+        stack.pop_back();
+        continue;
+      }
+      const pugi::xml_node c = f.next;
+      f.next = c.next_sibling();
+      if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+        for (char32_t code : DecodeUtf8(c.value())) {
+          const bool space = code == ' ' || code == '\t' || code == '\n' || code == '\r';
+          if (space && !f.style.preserveSpace) {
+            if (lastSpace) continue;
+            code = ' ';
+          } else if (space) {
+            code = ' ';
+          }
+          lastSpace = space;
+          TextChar tc;
+          tc.code = code;
+          tc.style = f.styleIndex;
+          chars.push_back(tc);
+        }
+      } else if (c.type() == pugi::node_element) {
+        const std::string name = Name(c);
+        if (name != "tspan" && name != "a" && name != "textPath") continue;
+        const Style cs = Cascade(c, f.style, vp);
+        lists.push_back({c, chars.size(), chars.size(), cs.fontSize});
+        const size_t listIndex = lists.size() - 1, styleIndex = styleOf(cs);
+        stack.push_back({c, c.first_child(), cs, styleIndex, listIndex});  // f may dangle from here
       }
     }
-    if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
-    // The position: the element's first x and y, else those of its first <tspan>.
-    auto first = [&](const pugi::xml_node& e, const char* attr, double percentOf, double& out) {
-      pugi::xml_attribute a = e.attribute(attr);
-      if (!a) return false;
-      std::string s = Trim(a.value());
-      s = s.substr(0, s.find_first_of(" \t\r\n,"));
-      return ParseLength(s, LengthBase{percentOf, st.fontSize}, out);
-    };
-    double x = 0, y = 0;
-    const bool hasX = first(n, "x", vp.w, x), hasY = first(n, "y", vp.h, y);
-    for (pugi::xml_node c = n.first_child(); c && !(hasX && hasY); c = c.next_sibling())
-      if (Name(c) == "tspan") {
-        if (!hasX) first(c, "x", vp.w, x);
-        if (!hasY) first(c, "y", vp.h, y);
-        break;
+    // Trailing white space goes too.
+    const size_t kept = chars.size() - ((!chars.empty() && chars.back().code == ' ' && !st.preserveSpace) ? 1 : 0);
+    // The positions, outer elements first so that inner ones win.
+    std::vector<double> values;
+    for (const Lists& l : lists) {
+      for (const char* attr : {"x", "y", "dx", "dy"}) {
+        pugi::xml_attribute a = l.element.attribute(attr);
+        if (!a) continue;
+        const bool horizontal = attr[std::strlen(attr) - 1] == 'x';
+        values.clear();
+        std::string_view rest = a.value();
+        size_t i = 0;
+        while (i < rest.size()) {
+          while (i < rest.size() && (IsWsp(rest[i]) || rest[i] == ',')) ++i;
+          size_t e = i;
+          while (e < rest.size() && !IsWsp(rest[e]) && rest[e] != ',') ++e;
+          double v;
+          if (e > i && !ParseLength(rest.substr(i, e - i), LengthBase{horizontal ? vp.w : vp.h, l.fontSize}, v)) break;
+          if (e > i) values.push_back(v);
+          i = e;
+        }
+        for (size_t k = 0; k < values.size() && l.first + k < std::min(l.end, kept); ++k) {
+          TextChar& tc = chars[l.first + k];
+          if (attr[0] == 'x') tc.hasX = true, tc.x = values[k];
+          else if (attr[0] == 'y') tc.hasY = true, tc.y = values[k];
+          else if (attr[1] == 'x') tc.dx = values[k];
+          else tc.dy = values[k];
+        }
       }
-    const double fs = st.fontSize;
-    const double width = 0.5 * fs * static_cast<double>(CharCount(collapsed));
-    const double left = x - (st.anchor == 1 ? width / 2 : st.anchor == 2 ? width : 0);
-    return Other(kText, left, y - 0.8 * fs, width, fs, n, st, m);
+    }
+    chars.resize(kept);
+    double l, t, r, b;
+    if (!LayOutText(chars, styles, l, t, r, b)) return NothingDrawn(n);
+    return Other(kText, l, t, r - l, b - t, n, st, m);
   }
 
   // A <use> draws what it references, moved by x and y. Its width and height matter only when

@@ -450,16 +450,12 @@ TEST(SvgStructure, TextImagesAndUsesAreOtherItemsWithBoxes) {
     int type;
     double left, top, width, height;
   };
-  // Text: 0.5 em a character, 0.8 em above the baseline and 0.2 em below.
   const std::vector<Case> cases = {
-      {"label", host::kText, 10, 66, 50, 20},    // "Hello" at 20 px
-      {"centred", host::kText, 90, 28, 20, 10},  // "abcd" at 10 px about x 100
-      {"spans", host::kText, 0, 18, 25, 10},     // "ab cd": spans and the space between them
       {"photo", host::kPlaced, 40, 80, 60, 80},  // scaled by 2
       {"copy", host::kSymbol, 100, 90, 10, 20},  // the bounds of what it shows
       {"sized", host::kSymbol, 5, 95, 7, 8},
   };
-  EXPECT_EQ(doc->layers[0].items.size(), cases.size());
+  EXPECT_EQ(doc->layers[0].items.size(), cases.size() + 3);
   for (const auto& c : cases) {
     const Item* it = Named(*doc, c.name);
     ASSERT_TRUE(it) << c.name;
@@ -470,6 +466,24 @@ TEST(SvgStructure, TextImagesAndUsesAreOtherItemsWithBoxes) {
     EXPECT_NEAR(it->height, c.height, kTol) << c.name;
   }
   EXPECT_EQ(Named(*doc, "proto"), nullptr);
+  // Texts are laid out with their fonts (their boxes are compared with a browser's in the
+  // render tests): each box starts at its x, or is centred on it, and spans its baseline.
+  struct TextCase {
+    const char* name;
+    double x;       // where the text is anchored, in points from the left
+    bool centred;   // text-anchor: middle
+    double baseline;  // in points from the bottom
+  };
+  for (const TextCase& c : {TextCase{"label", 10, false, 50}, TextCase{"centred", 100, true, 20},
+                            TextCase{"spans", 0, false, 10}}) {
+    const Item* it = Named(*doc, c.name);
+    ASSERT_TRUE(it) << c.name;
+    EXPECT_EQ(it->type, host::kText) << c.name;
+    EXPECT_NEAR(c.centred ? it->left + it->width / 2 : it->left, c.x, 1e-6) << c.name;
+    EXPECT_GT(it->top, c.baseline) << c.name;
+    EXPECT_LT(it->top - it->height, c.baseline) << c.name;
+    EXPECT_GT(it->width, 0) << c.name;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -563,6 +577,54 @@ TEST_F(SvgFiles, ColourValues) {
     ASSERT_TRUE(it) << cases[i].value;
     EXPECT_EQ(it->filled, cases[i].filled) << cases[i].value;
     if (cases[i].filled) ExpectRgb(it->fill, cases[i].r, cases[i].g, cases[i].b, cases[i].value);
+  }
+}
+
+// Text that draws nothing is an item without a box; strange text still gets a finite box from
+// the fonts the system has.
+TEST_F(SvgFiles, TextThatDrawsNothingHasNoBoxAndStrangeTextStaysFinite) {
+  struct Case {
+    const char* name;
+    std::string element;
+    bool drawn;
+  };
+  std::string deep = "<text id='t' font-family='DejaVu Sans'>";
+  for (int i = 0; i < 20000; ++i) deep += "<tspan dy='0.01'>";
+  deep += "x";
+  for (int i = 0; i < 20000; ++i) deep += "</tspan>";
+  deep += "</text>";
+  std::string longList = "<text id='t' x='";
+  for (int i = 0; i < 100000; ++i) longList += std::to_string(i) + " ";
+  longList += "'>ab</text>";
+  const std::vector<Case> cases = {
+      {"empty", "<text id='t' x='5' y='5'/>", false},
+      {"white space", "<text id='t' x='5' y='5'>  \n\t </text>", false},
+      {"size 0", "<text id='t' font-size='0'>words</text>", false},
+      {"empty spans", "<text id='t'><tspan x='3'/><tspan/></text>", false},
+      {"preserved spaces", "<text id='t' xml:space='preserve'>   </text>", true},
+      {"no font of that name", "<text id='t' font-family='Nothing At All'>abc</text>", true},
+      {"invalid UTF-8", "<text id='t'>a\xff\xfeb</text>", true},
+      {"control characters and emoji", "<text id='t'>&#1;&#x1F600;&#x202E;abc</text>", true},
+      {"bad lengths", "<text id='t' x='1 nonsense 3' dy='NaN' font-size='-3'>ab</text>", true},
+      {"huge size", "<text id='t' font-size='1e300'>ab</text>", true},
+      {"20,000 nested spans", deep, true},
+      {"100,000 positions for two characters", longList, true},
+  };
+  for (const Case& c : cases) {
+    auto doc = LoadText("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>" + c.element + "</svg>");
+    ASSERT_TRUE(doc) << c.name;
+    const Item* it = Named(*doc, "t");
+    ASSERT_TRUE(it) << c.name;
+    host::Bounds b{};
+    EXPECT_EQ(host::ItemBounds(*it, b), c.drawn) << c.name;
+    if (!c.drawn) {
+      EXPECT_EQ(it->type, host::kGroup) << c.name;
+      continue;
+    }
+    EXPECT_EQ(it->type, host::kText) << c.name;
+    for (double v : {b.left, b.top, b.right, b.bottom}) EXPECT_TRUE(std::isfinite(v)) << c.name;
+    EXPECT_GT(b.right - b.left, 0) << c.name;
+    EXPECT_GT(b.top - b.bottom, 0) << c.name;
   }
 }
 
