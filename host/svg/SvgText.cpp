@@ -12,6 +12,12 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig's configuration parser loses a few hundred bytes once per process, in its own code;
+// the leak checker is told so, and still reports every leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace host::svg::detail {
 
 namespace {
