@@ -36,7 +36,8 @@ TEST_F(BadInputTest, GarbageAndHugeLanguageFilesLoadWithoutACrash) {
       {"random bytes behind a UTF-16 mark", "\xFF\xFE" + RandomBytes(1 << 20, 2), nullptr},
       {"100,000 sections", ManySections(100000), "found at the end"},
       {"a 1 MB line", "[Errors]\r\n029=" + std::string(1 << 20, 'x') + "\r\n001=after\r\n", nullptr},
-      {"a header without its bracket", "[Errors\r\n029=open header\r\n", "open header"},
+      // As the profile functions read it: no section, so the built-in text stays.
+      {"a header without its bracket", "[Errors\r\n029=open header\r\n", "Lost object not in curves"},
       {"NUL bytes", std::string("[Errors]\r\n029=a\0b\r\n", 19), "ab"},
   };
   for (const auto& c : cases) {

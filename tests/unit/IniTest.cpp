@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "IniRules.h"
 #include "TestSupport.h"
 #include "platform/headless/PortableIni.h"
 
@@ -37,7 +38,7 @@ TEST_F(IniTest, LookUpFollowsTheProfileRules) {
       {"Main", "Quoted", "  kept spaces "},
       {"Main", "Single", "x"},
       {"Main", "Empty", ""},               // present and empty is not the default
-      {"Main", "NoEquals", ""},
+      {"Main", "NoEquals", "<def>"},      // a line without "=" is no key
       {"Main", "Other", "<def>"},          // the first section of a name is the one read
       {"Main", "stray", "<def>"},
       {"Next", "A", "1"},                  // LF line ends too
@@ -48,7 +49,13 @@ TEST_F(IniTest, LookUpFollowsTheProfileRules) {
   EXPECT_EQ(ini->ReadSections(), (std::vector<std::string>{"Main", "main", "Next"}));
   // A line starting with ";" is a comment, not a key, as the profile functions list them.
   EXPECT_EQ(ini->ReadSectionKeys("Main"),
-            (std::vector<std::string>{"Width", "width", "Quoted", "Single", "Empty", "NoEquals"}));
+            (std::vector<std::string>{"Width", "width", "Quoted", "Single", "Empty"}));
+}
+
+// The same table of cases runs against the Windows profile functions in the Win32 tests.
+TEST_F(IniTest, ReadsTheSharedCasesAsTheProfileFunctionsDo) {
+  WriteFile("rules.ini", ini_rules::kFile);
+  ini_rules::Check(*platform->OpenIni("c:\\Ralo\\rules.ini"));
 }
 
 TEST_F(IniTest, MissingFileReadsEmptyAndAWriteCreatesIt) {

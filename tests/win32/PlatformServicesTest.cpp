@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "IniRules.h"
 #include "Win32TestSupport.h"
 #include "platform/win32/WinText.h"
 #include "ui/CrashLog.h"
@@ -92,6 +93,13 @@ TEST_F(IniTest, FileRulesSectionsInOrderCaseInsensitiveFirstMatchWinsTrimmed) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ini->ReadString(c.section, c.key, "none"), c.expected) << c.section << "/" << c.key;
+}
+
+// The same table of cases as the portable reader's: the profile functions are the rule.
+TEST_F(IniTest, ReadsTheSharedCasesAsThePortableReaderDoes) {
+  const std::string path = Temp("shared-rules.ini");
+  WriteBytes(path, ini_rules::kFile);
+  ini_rules::Check(*platform->OpenIni(path));
 }
 
 // ---------------------------------------------------------------- files and versions

@@ -143,29 +143,24 @@ void PortableIni::Index(Parsed& p) {
   p.sections.clear();
   p.firstSection.clear();
   for (size_t i = 0; i < p.lines.size(); ++i) {
-    const std::string& l = p.lines[i];
-    size_t first = l.find_first_not_of(" \t");
-    if (first == std::string::npos || l[first] != '[') continue;
+    // A header is "[" ... "]" after optional blanks; what follows the bracket is ignored. A line
+    // with "[" and no "]" starts no section: its lines stay in the section before.
+    const std::string t = TrimSpaces(p.lines[i]);
+    const size_t close = t.find(']');
+    if (t.empty() || t[0] != '[' || close == std::string::npos) continue;
     if (!p.sections.empty()) p.sections.back().end = i;
-    std::string t = TrimSpaces(l);
-    size_t close = t.find(']');
-    std::string name = TrimSpaces(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    std::string name = TrimSpaces(t.substr(1, close - 1));
     p.firstSection.emplace(Lower(name), p.sections.size());
     p.sections.push_back({CleanUtf8(name), i, p.lines.size()});
   }
 }
 
 bool PortableIni::ParseKeyLine(const std::string& line, KeyLine& out) {
-  std::string t = TrimSpaces(line);
-  if (t.empty()) return false;
-  size_t eq = t.find('=');
-  if (eq == std::string::npos) {
-    out.key = t;
-    out.value.clear();
-  } else {
-    out.key = TrimSpaces(t.substr(0, eq));
-    out.value = Unquote(TrimSpaces(t.substr(eq + 1)));
-  }
+  // A line without "=" is no key, as the profile functions read it.
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  out.key = TrimSpaces(line.substr(0, eq));
+  out.value = Unquote(TrimSpaces(line.substr(eq + 1)));
   return true;
 }
 
@@ -191,7 +186,9 @@ std::string PortableIni::ReadString(const std::string& section, const std::strin
 std::vector<std::string> PortableIni::ReadSections() {
   std::vector<std::string> out;
   out.reserve(data_->sections.size());
-  for (auto& s : data_->sections) out.push_back(s.name);
+  // A section without a name is not listed (the list is one of NUL-ended names).
+  for (auto& s : data_->sections)
+    if (!s.name.empty()) out.push_back(s.name);
   return out;
 }
 
@@ -200,7 +197,8 @@ std::vector<std::string> PortableIni::ReadSectionKeys(const std::string& section
   KeyLine k;
   if (const Section* s = FindSection(section))
     for (size_t i = s->line + 1; i < s->end; ++i)
-      if (ParseKeyLine(data_->lines[i], k) && k.key.rfind(';', 0) != 0) out.push_back(CleanUtf8(k.key));  // ";": a comment
+      // A comment (";") and a key without a name are not listed.
+      if (ParseKeyLine(data_->lines[i], k) && !k.key.empty() && k.key[0] != ';') out.push_back(CleanUtf8(k.key));
   return out;
 }
 

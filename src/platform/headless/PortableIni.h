@@ -1,6 +1,7 @@
 // INI files with the rules of the Windows profile functions, for platforms without them:
 // sections and keys found case-insensitively, the first match wins, values trimmed (and one pair
-// of enclosing quotes dropped), section names in file order, a missing file reads as empty.
+// of enclosing quotes dropped), section names in file order, a missing file reads as empty; a
+// line without "=" is no key, and "[" without "]" starts no section.
 // Files in UTF-8 (with or without a byte-order mark) or UTF-16 with a byte-order mark.
 // A write replaces the file atomically (a temporary file renamed over it).
 #pragma once
