@@ -100,6 +100,7 @@ class PointObject : public Object {
     auto pair = [&](double& x, double& y) -> Variant {
       if (kind == InvokeKind::Put) {
         Arg(args, 0, label).AsPoint(x, y);
+        path_->source.reshaped = true;
         return {};
       }
       return Variant::Point(x, y);
@@ -110,6 +111,7 @@ class PointObject : public Object {
         double x, y;
         Arg(args, 0, label).AsPoint(x, y);
         p.ax = x, p.ay = y;
+        path_->source.reshaped = true;
         return {};
       }
       return Variant::Point(p.ax, p.ay);
@@ -171,6 +173,7 @@ Variant PointsCollection(Editor& e, const ItemPtr& path) {
       [&e, path](const Member& m, const std::string&, InvokeKind, const std::vector<Variant>&, Variant& out) {
         if (!(m.byName && m.name == "Add")) return false;
         path->points.push_back(path->points.empty() ? PathPoint{} : path->points.back());
+        path->source.reshaped = true;
         out = Variant(ObjectRef(std::make_shared<PointObject>(e, path, path->points.size() - 1)));
         return true;
       })));
@@ -338,7 +341,7 @@ class ItemObject : public Object {
     if (it.type == kPath) {
       if (n == "Length" && !put) return PathLength(it);
       if (n == "Closed") {
-        if (put) return it.closed = Arg(args, 0, label).AsBool(), Variant();
+        if (put) return it.closed = Arg(args, 0, label).AsBool(), it.source.reshaped = true, Variant();
         return it.closed;
       }
       if (n == "Evenodd") {
@@ -354,6 +357,7 @@ class ItemObject : public Object {
           pts.push_back(PathPoint::Corner(x, y));
         }
         it.points = std::move(pts);
+        it.source.reshaped = true;
         return {};
       }
     }

@@ -244,6 +244,7 @@ ItemPtr Item::Clone() const {
   while (!todo.empty()) {
     Item* it = todo.back();
     todo.pop_back();
+    it->source.copy = true;
     for (auto& ch : it->children) {
       ch = std::make_shared<Item>(*ch);
       ch->parent = it;
@@ -387,7 +388,7 @@ void RecordMove(Item& root, const Matrix& m) {
   while (!todo.empty()) {
     Item* it = todo.back();
     todo.pop_back();
-    it->moved = m * it->moved;
+    it->source.moved = m * it->source.moved;
     for (auto& ch : it->children) todo.push_back(ch.get());
   }
 }

@@ -2,6 +2,7 @@
 // in points with y up, as the real editor keeps it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -129,7 +130,7 @@ class ItemList {
   mutable bool hinted_ = false;           // every item's hint names its slot here
 };
 
-// An affine map of the plane: x' = a x + c y + e, y' = b x + d y + f.
+// An affine map of the plane: x' = a x + c y + e, y' = b x + d y + f (SVG's matrix(a b c d e f)).
 struct Matrix {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
   // The map that applies o first, then this one.
@@ -138,13 +139,31 @@ struct Matrix {
             b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};
   }
   bool operator==(const Matrix&) const = default;
+  void Apply(double x, double y, double& ox, double& oy) const {
+    ox = a * x + c * y + e;
+    oy = b * x + d * y + f;
+  }
+  double Det() const { return a * d - b * c; }
+  static Matrix Translate(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
+  static Matrix Scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+  static Matrix Rotate(double degrees) {
+    const double r = degrees * 3.14159265358979323846 / 180;
+    return {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
+  }
+  static Matrix SkewX(double degrees) { return {1, 0, std::tan(degrees * 3.14159265358979323846 / 180), 1, 0, 0}; }
+  static Matrix SkewY(double degrees) { return {1, std::tan(degrees * 3.14159265358979323846 / 180), 0, 1, 0, 0}; }
 };
 
-// The element of a loaded file an item was read from. The writer of that file uses it to change
-// only what changed; copies of the item share it and are written as copies of the element.
-struct SourceTie {
+// A loaded item's one link to the file it was read from: the element, and what the editor did to
+// the item since that the file does not say. The SVG writer changes only what this tells changed;
+// copies of the item carry it too and are written as copies of the element.
+struct SourceRef {
   uint64_t document = 0;  // the loaded file's serial; 0 for an item made in the editor
-  size_t element = 0;     // the file's own index of the element
+  uint32_t element = 0;   // the file's own index of the element
+  bool copy = false;      // a copy of the item the element was read as
+  bool reshaped = false;  // its points were set, not only moved and scaled
+  // Every move and scale applied to it (and to any group or compound path around it), in points.
+  Matrix moved;
 };
 
 struct Item {
@@ -165,10 +184,8 @@ struct Item {
   Item* parent = nullptr;
   // items that are neither paths nor containers keep their bounds
   double left = 0, top = 0, width = 0, height = 0;
-  // where the item was loaded from, and every move and scale applied to it (and to any group or
-  // compound path around it) since, in points
-  SourceTie source;
-  Matrix moved;
+  // where the item was loaded from, and what was done to it since
+  SourceRef source;
   // Set when the item was deleted from its document (or its container was freed while the item
   // was still referenced): every member of it then fails, as a deleted item's do in the editor.
   bool removed = false;
@@ -184,6 +201,7 @@ struct Item {
   static ItemPtr Path(std::vector<PathPoint> pts, bool closed);
   static ItemPtr Container(int type, std::vector<ItemPtr> children);
   static ItemPtr Other(int type, double left, double top, double width, double height);
+  // A deep copy; the items of a loaded file in it are copies of their elements.
   ItemPtr Clone() const;
 };
 

@@ -179,6 +179,26 @@ std::vector<const Item*> PathsOf(const Item& item) {
   return out;
 }
 
+}  // namespace
+
+uint64_t detail::ShapeHash(const Item& item) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the bits
+  auto mix = [&](const void* p, size_t n) {
+    const unsigned char* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  for (const Item* p : PathsOf(item)) {
+    const uint64_t n = p->points.size();
+    mix(&n, sizeof n);
+    mix(&p->closed, sizeof p->closed);
+    for (const PathPoint& q : p->points)
+      for (double v : {q.ax, q.ay, q.lx, q.ly, q.rx, q.ry}) mix(&v, sizeof v);
+  }
+  return h;
+}
+
+namespace {
+
 class Writer {
  public:
   Writer(double left, double top) : toUser_{1, 0, 0, -1, -left, top}, left_(left), top_(top) {}
@@ -186,9 +206,7 @@ class Writer {
   void Subpath(std::string& d, const Item& p) { AppendSubpath(d, p, toUser_); }
 
   void Names(pugi::xml_node x, const Item& it) {
-    const std::optional<std::string> id = IdOf(it);
-    if (id && !id->empty() && ids_.insert(*id).second) x.append_attribute("id") = Clean(*id).c_str();
-    if (!it.name.empty() && (!id || it.name != *id)) x.append_attribute("inkscape:label") = Clean(it.name).c_str();
+    if (!it.name.empty()) x.append_attribute("inkscape:label") = Clean(it.name).c_str();
   }
 
   void Paint(pugi::xml_node x, const Item& it, bool evenodd) {
@@ -281,8 +299,6 @@ bool Invert(const Affine& m, Affine& out) {
   return std::isfinite(out.a) && std::isfinite(out.b) && std::isfinite(out.c) && std::isfinite(out.d) &&
          std::isfinite(out.e) && std::isfinite(out.f);
 }
-
-Affine FromMatrix(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
 
 bool IsIdentity(const Affine& m) {
   return std::fabs(m.a - 1) <= 1e-12 && std::fabs(m.d - 1) <= 1e-12 && std::fabs(m.b) <= 1e-12 &&
@@ -408,17 +424,17 @@ class SourceWriter {
     out_.reset(src_.xml);
     root_ = out_.document_element();
     // The written copies of the tied elements and of the layers.
-    std::unordered_map<const void*, size_t> tieOf, layerOf;
-    for (size_t i = 0; i < src_.ties.size(); ++i) tieOf.emplace(src_.ties[i].node.internal_object(), i);
-    for (size_t i = 0; i < src_.layers.size(); ++i) layerOf.emplace(src_.layers[i].node.internal_object(), i);
     copies_.assign(src_.ties.size(), {});
     layerCopies_.assign(src_.layers.size(), {});
+    // The ties and the layers are in document order, as the walk is: one cursor each.
+    size_t tie = 0, layer = 0;
     WalkPair(src_.xml.document_element(), root_, [&](pugi::xml_node a, pugi::xml_node b) {
       origins_[b.internal_object()] = a;
       if (a.type() != pugi::node_element) return;
-      if (auto t = tieOf.find(a.internal_object()); t != tieOf.end()) copies_[t->second] = b;
-      if (auto l = layerOf.find(a.internal_object()); l != layerOf.end()) layerCopies_[l->second] = b;
+      while (tie < src_.ties.size() && src_.ties[tie].node == a) copies_[tie++] = b;
+      while (layer < src_.layers.size() && src_.layers[layer].node == a) layerCopies_[layer++] = b;
     });
+    if (tie < src_.ties.size() || layer < src_.layers.size()) throw std::runtime_error("the file's elements are out of order");
     Walk(root_, [&](pugi::xml_node n) {
       if (n.type() != pugi::node_element) return true;
       if (const char* id = n.attribute("id").value(); *id) ids_.insert(id);
@@ -506,7 +522,7 @@ class SourceWriter {
   // Writes one item; returns where its children go when it is a group.
   Context* Item1(const Item& item, Context& ctx) {
     const SourceDocument::Tie* tie = TieOf(item);
-    if (!tie || !tie->before) return New(item, ctx);
+    if (!tie) return New(item, ctx);
     const size_t index = item.source.element;
     pugi::xml_node node;
     Clone* clone = ctx.clone;
@@ -521,7 +537,7 @@ class SourceWriter {
       node = clone->nodes[tie->node.internal_object()];
       clone->used.insert(tie->node.internal_object());
       follow(node);
-    } else if (tie->owner.lock().get() == &item && !kept_[index] && copies_[index]) {
+    } else if (!item.source.copy && !kept_[index] && copies_[index]) {
       node = copies_[index];
       kept_[index] = true;
       follow(node);
@@ -859,13 +875,12 @@ class SourceWriter {
   // Applies to an item's element what changed since the item was read; returns the map from the
   // item as read to the item now (in points).
   Affine Change(pugi::xml_node node, const SourceDocument::Tie& tie, const Item& item, const Affine& container) {
-    const Item& before = *tie.before;
-    Affine total = FromMatrix(item.moved);
+    Affine total = item.source.moved;
     bool redraw = false;  // the path data is written anew
     if (item.type == kPath || item.type == kCompoundPath) {
-      redraw = !SameShape(before, item, total);
+      redraw = Reshaped(tie, item);
     } else if (item.type != kGroup) {
-      total = BoxMap(before, item, total);
+      total = BoxMap(tie, item, total);
     }
     // An element a <use> shows elsewhere keeps its own transform and data, so the clone stays.
     const bool shown = Shown(node);
@@ -877,8 +892,8 @@ class SourceWriter {
     const Affine x = redraw ? inverse * tie.parent : inverse * total * tie.parent;
     if (!IsIdentity(x)) Prepend(node, x, LocalName(node) == "svg" || shown, item);
     if (redraw) Redraw(node, item, tie.parent * tie.own);
-    if (item.type != kGroup) Repaint(node, before, item, container * x * tie.own);
-    if (item.name != before.name) {
+    if (item.type != kGroup) Repaint(node, tie, item, container * x * tie.own);
+    if (item.name != tie.name) {
       const std::string label = Label();
       pugi::xml_attribute a = node.attribute(label.c_str());
       if (!a) a = node.append_attribute(label.c_str());
@@ -887,27 +902,21 @@ class SourceWriter {
     return total;
   }
 
-  // True when the paths of item are those of before mapped by m.
-  static bool SameShape(const Item& before, const Item& item, const Affine& m) {
-    const auto a = PathsOf(before), b = PathsOf(item);
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (a[i]->closed != b[i]->closed || a[i]->points.size() != b[i]->points.size()) return false;
-      for (size_t k = 0; k < a[i]->points.size(); ++k) {
-        const PathPoint &p = a[i]->points[k], &q = b[i]->points[k];
-        for (auto [x, y, qx, qy] : {std::array{p.ax, p.ay, q.ax, q.ay}, {p.lx, p.ly, q.lx, q.ly}, {p.rx, p.ry, q.rx, q.ry}}) {
-          double mx, my;
-          m.Apply(x, y, mx, my);
-          if (!Near(mx, qx) || !Near(my, qy)) return false;
-        }
-      }
-    }
-    return true;
+  // True when the paths of a path or compound path are no longer those read, moved and scaled
+  // as a whole: a path's points were set, a path was added or taken away, or one was moved alone.
+  static bool Reshaped(const SourceDocument::Tie& tie, const Item& item) {
+    const auto paths = PathsOf(item);
+    if (paths.size() != tie.paths) return true;
+    for (const Item* p : paths)
+      if (p->source.reshaped || !(p->source.moved == item.source.moved)) return true;
+    // Points changed in place, without a member that says so, show on an item never moved.
+    if (item.source.moved == Matrix{} && ShapeHash(item) != tie.shape) return true;
+    return item.source.reshaped;
   }
 
   // The map of an other item's box: the recorded one when it explains the box, else the one
   // from the box as read to the box now.
-  static Affine BoxMap(const Item& before, const Item& item, const Affine& m) {
+  static Affine BoxMap(const SourceDocument::Tie& before, const Item& item, const Affine& m) {
     double l = HUGE_VAL, r = -HUGE_VAL, b = HUGE_VAL, t = -HUGE_VAL;
     for (auto [x, y] : {std::pair{before.left, before.top}, {before.left + before.width, before.top - before.height}}) {
       double X, Y;
@@ -980,7 +989,8 @@ class SourceWriter {
   }
 
   // The paint the editor set, where it differs from what was read.
-  void Repaint(pugi::xml_node node, const Item& before, const Item& item, const Affine& ctm) {
+  void Repaint(pugi::xml_node node, const SourceDocument::Tie& tie, const Item& item, const Affine& ctm) {
+    const PathPaint& before = tie.paint;
     if (item.filled != before.filled || (item.filled && !(item.fill == before.fill)))
       SetStyle(node, "fill", item.filled ? Hex(item.fill) : "none");
     if (item.stroked != before.stroked || (item.stroked && !(item.stroke == before.stroke)))
@@ -989,7 +999,7 @@ class SourceWriter {
       const double k = std::sqrt(std::fabs(ctm.Det()));
       if (k > 0 && std::isfinite(k)) SetStyle(node, "stroke-width", Number(item.strokeWidth / k));
     }
-    if (item.evenodd != before.evenodd) SetStyle(node, "fill-rule", item.evenodd ? "evenodd" : "nonzero");
+    if (item.evenodd != tie.evenodd) SetStyle(node, "fill-rule", item.evenodd ? "evenodd" : "nonzero");
   }
 
   // ----- items made in the editor

@@ -154,15 +154,6 @@ bool ParseLength(std::string_view s, const LengthBase& base, double& out) {
 
 // ---------------------------------------------------------------------------------------------
 
-Affine Affine::Rotate(double degrees) {
-  const double r = degrees * kPi / 180;
-  const double c = std::cos(r), s = std::sin(r);
-  return {c, s, -s, c, 0, 0};
-}
-
-Affine Affine::SkewX(double degrees) { return {1, 0, std::tan(degrees * kPi / 180), 1, 0, 0}; }
-Affine Affine::SkewY(double degrees) { return {1, std::tan(degrees * kPi / 180), 0, 1, 0, 0}; }
-
 bool ParseTransform(std::string_view s, Affine& out) {
   Affine m;
   if (Trim(s) == "none") {

@@ -54,41 +54,15 @@ namespace host::svg {
 
 using namespace detail;
 
-// ---------------------------------------------------------------------------------------------
-// The table of ids
-
 namespace detail {
 
-namespace {
-
-struct IdEntry {
-  std::weak_ptr<Item> owner;
-  std::string id;
-};
-
-std::mutex gIdsMutex;
-std::unordered_map<const Item*, IdEntry> gIds;
-size_t gIdsPruneAt = 1024;
-
-}  // namespace
-
-void RecordIds(const std::vector<std::pair<ItemPtr, std::string>>& ids) {
-  std::lock_guard<std::mutex> lock(gIdsMutex);
-  if (gIds.size() + ids.size() > gIdsPruneAt) {
-    // Entries of items that are gone are of no use; drop them now and then.
-    for (auto it = gIds.begin(); it != gIds.end();) it = it->second.owner.expired() ? gIds.erase(it) : std::next(it);
-    gIdsPruneAt = std::max<size_t>(1024, 2 * (gIds.size() + ids.size()));
-  }
-  for (const auto& [item, id] : ids) gIds[item.get()] = {item, id};
-}
-
-std::optional<std::string> IdOf(const Item& item) {
-  std::lock_guard<std::mutex> lock(gIdsMutex);
-  auto it = gIds.find(&item);
-  if (it == gIds.end()) return std::nullopt;
-  auto alive = it->second.owner.lock();
-  if (alive.get() != &item) return std::nullopt;  // the entry was made for an item since freed
-  return it->second.id;
+std::optional<std::string> IdOf(const Document& doc, const Item& item) {
+  const SourceDocument* src = doc.source.get();
+  if (!src || item.source.copy || item.source.document != src->serial || item.source.element >= src->ties.size())
+    return std::nullopt;
+  const char* id = src->ties[item.source.element].node.attribute("id").value();
+  if (!*id) return std::nullopt;
+  return std::string(id);
 }
 
 }  // namespace detail
@@ -392,12 +366,10 @@ class Reader {
     if (source_) {
       for (size_t i = 0; i < doc->layers.size(); ++i) doc->layers[i].source = static_cast<int>(i);
       source_->layers = std::move(layerTies);
-      Snapshot();
     }
     // A layer without a label or an id is named by its place, as the editor numbers new layers.
     for (size_t i = 0; i < doc->layers.size(); ++i)
       if (doc->layers[i].name.empty()) doc->layers[i].name = "Layer " + std::to_string(i + 1);
-    RecordIds(ids_);
     return doc;
   }
 
@@ -728,7 +700,6 @@ class Reader {
         group->name = Label(n);
         group->parent = parentItem;  // a group has no paint of its own; its style reaches its content
         into->push_back(group);
-        Remember(group, n, instancing);
         Tie(group, n, parentCtm, m, instancing);
         // f may dangle after the push below.
         stack.push_back({n.first_child(), false, &group->children.Edit(), group.get(), st, m, vp2, name == "switch"});
@@ -737,7 +708,6 @@ class Reader {
         if (item) {
           item->parent = parentItem;
           into->push_back(item);
-          Remember(item, n, instancing);
           Tie(item, n, parentCtm, m, instancing);
         }
       }
@@ -781,32 +751,29 @@ class Reader {
     }
   }
 
-  void Remember(const ItemPtr& item, const pugi::xml_node& n, bool instancing) {
-    if (instancing) return;
-    const char* id = n.attribute("id").value();
-    if (*id) ids_.push_back({item, id});
-  }
-
   // Ties the item to its element, so that writing the document changes only what changed.
   void Tie(const ItemPtr& item, const pugi::xml_node& n, const Affine& parent, const Affine& content, bool instancing) {
     if (!source_ || instancing) return;
-    item->source = {source_->serial, source_->ties.size()};
-    source_->ties.push_back({n, parent, Transform(n), content, item, nullptr});
-  }
-
-  // Keeps each tied item as it was read, to tell later what changed.
-  void Snapshot() {
-    for (auto& tie : source_->ties) {
-      ItemPtr item = tie.owner.lock();
-      if (!item) continue;
-      if (item->type == kGroup) {
-        tie.before = std::make_shared<Item>();
-        tie.before->type = kGroup;
-        tie.before->name = item->name;
-      } else {
-        tie.before = item->Clone();
+    item->source = {};
+    item->source.document = source_->serial;
+    item->source.element = static_cast<uint32_t>(source_->ties.size());
+    SourceDocument::Tie tie{n, parent, Transform(n), content};
+    tie.name = item->name;
+    tie.paint = PaintOf(*item);
+    tie.evenodd = item->evenodd;
+    if (item->type == kPath || item->type == kCompoundPath) {
+      std::vector<const Item*> todo = {item.get()};
+      while (!todo.empty()) {
+        const Item* it = todo.back();
+        todo.pop_back();
+        if (it->type == kPath) ++tie.paths;
+        for (const auto& c : it->children) todo.push_back(c.get());
       }
+      tie.shape = ShapeHash(*item);
+    } else if (item->type != kGroup) {
+      tie.left = item->left, tie.top = item->top, tie.width = item->width, tie.height = item->height;
     }
+    source_->ties.push_back(std::move(tie));
   }
 
   ItemPtr Leaf(const pugi::xml_node& n, const std::string& name, const Style& st, const Affine& m, const Viewport& vp,
@@ -1096,7 +1063,6 @@ class Reader {
   std::unordered_map<std::string, pugi::xml_node> byId_;
   std::vector<Rule> rules_;
   std::unordered_map<std::string, std::vector<size_t>> ruleIndex_;
-  std::vector<std::pair<ItemPtr, std::string>> ids_;
   // The <use> elements being expanded, outermost first; those found on a cycle draw nothing.
   struct Using {
     pugi::xml_node use;
@@ -1218,7 +1184,7 @@ std::unordered_map<std::string, ItemPtr> ItemsById(const Document& doc) {
   while (!todo.empty()) {
     const ItemPtr& item = *todo.back();
     todo.pop_back();
-    std::string id = IdOf(*item).value_or(item->name);
+    std::string id = IdOf(doc, *item).value_or(item->name);
     if (!id.empty()) out.emplace(std::move(id), item);
     for (auto it = item->children.rbegin(); it != item->children.rend(); ++it) todo.push_back(&*it);
   }

@@ -44,24 +44,8 @@ bool ParseLengthInPoints(std::string_view s, double& out);
 // ---------------------------------------------------------------------------------------------
 // Affine maps: x' = a x + c y + e, y' = b x + d y + f (the SVG matrix(a b c d e f)).
 
-struct Affine {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-  // The map that applies o first, then this one.
-  Affine operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
-            b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};
-  }
-  void Apply(double x, double y, double& ox, double& oy) const {
-    ox = a * x + c * y + e;
-    oy = b * x + d * y + f;
-  }
-  double Det() const { return a * d - b * c; }
-  static Affine Translate(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
-  static Affine Scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
-  static Affine Rotate(double degrees);
-  static Affine SkewX(double degrees);
-  static Affine SkewY(double degrees);
-};
+// The model's one affine map type.
+using Affine = Matrix;
 
 // Parses a transform list ("translate(10) rotate(30 5 5), scale(2)"). False when the list is not
 // valid; an invalid list counts as no transform at all, as browsers treat it.
@@ -116,12 +100,12 @@ bool ParseColor(std::string_view s, Rgb& out);
 size_t NamedColorCount();
 
 // ---------------------------------------------------------------------------------------------
-// The SVG ids of loaded items. The document has no field for them, so they live in a table keyed
-// by the item; an entry counts only while the very item it was made for is alive.
+// A hash of the points and closed flags of a path or compound path's paths, to tell a path whose
+// points were changed in place from one as read.
+uint64_t ShapeHash(const Item& item);
 
-void RecordIds(const std::vector<std::pair<ItemPtr, std::string>>& ids);
-// The id recorded for the item, or null.
-std::optional<std::string> IdOf(const Item& item);
+// The SVG id of a loaded item of the document (a copy of one has none), or null.
+std::optional<std::string> IdOf(const Document& doc, const Item& item);
 
 // Text helpers
 std::string Trim(std::string_view s);

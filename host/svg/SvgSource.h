@@ -16,14 +16,20 @@ namespace host {
 
 struct SourceDocument {
   using Affine = svg::detail::Affine;
-  // An element an item was read from. Maps go from the user space they name to points, y up.
+  // An element an item was read from (SourceRef::element), and what the writer compares the
+  // item with to tell what the editor changed: its paint, name and box as read. Maps go from
+  // the user space they name to points, y up.
   struct Tie {
     pugi::xml_node node;
-    Affine parent;              // the user space the element is drawn in (its parent's content)
-    Affine own;                 // its transform attribute as read; identity when missing or invalid
-    Affine content;             // the user space of its children
-    std::weak_ptr<Item> owner;  // the item read from it; copies of that item share the tie
-    ItemPtr before;             // that item as read (a group without its children)
+    Affine parent;   // the user space the element is drawn in (its parent's content)
+    Affine own;      // its transform attribute as read; identity when missing or invalid
+    Affine content;  // the user space of its children
+    PathPaint paint;
+    bool evenodd = false;
+    uint32_t paths = 0;  // the paths of a path or compound path
+    uint64_t shape = 0;  // their ShapeHash
+    double left = 0, top = 0, width = 0, height = 0;  // the box of an item that is no path or group
+    std::string name;
   };
   struct LayerTie {
     pugi::xml_node node;  // an Inkscape layer group, or the root for the items outside layers
@@ -35,7 +41,7 @@ struct SourceDocument {
   pugi::xml_document xml;
   pugi::xml_encoding encoding = pugi::encoding_utf8;
   bool bom = false;
-  std::vector<Tie> ties;  // SourceTie::element indexes this
+  std::vector<Tie> ties;  // SourceRef::element indexes this, in document order
   std::vector<LayerTie> layers;  // Layer::source indexes this
   Affine rootContent;            // the user space of the root's children
 };
