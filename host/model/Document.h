@@ -212,7 +212,7 @@ struct Bounds {
 // The geometric bounds of an item (the exact extremes of its curves).
 bool ItemBounds(const Item& item, Bounds& out);
 // Moves an item and everything in it. Writing an item's Position does this. Every change of an
-// item's place or size goes through these two, which keep Item::moved.
+// item's place or size goes through these two, which keep Item::source.moved.
 void TranslateItem(Item& item, double dx, double dy);
 // Scales an item about (ox, oy). Writing Width or Height scales the item along that axis about
 // the top-left corner of its bounds, so its Position stays where it was; an item whose extent
