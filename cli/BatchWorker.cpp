@@ -17,7 +17,7 @@
 #include "illustrator/GeometryModel.h"
 #include "illustrator/Session.h"
 #include "peers/headless/HeadlessPlatform.h"
-#include "peers/headless/User.h"
+#include "peers/headless/ScriptedUser.h"
 #include "tools/measure/CostForm.h"
 #include "tools/measure/LengthForm.h"
 #include "tools/measure/ScaleForm.h"
@@ -57,14 +57,6 @@ bool FrameReader::Next(std::string& payload) {
 // ---- measuring ----
 
 namespace {
-
-// A window with a progress bar closes itself; anything else (the message boxes) is dismissed.
-bool AnswerQuietly(vcl::Form& f) {
-  for (int i = 0; i < f.ComponentCount(); ++i)
-    if (dynamic_cast<vcl::ProgressBar*>(f.Components(i))) return false;
-  headless::ClickCloseBox(f);
-  return true;
-}
 
 // Every window goes, as when the editor unloads the library between two documents.
 void CloseAllWindows() {
@@ -145,7 +137,6 @@ void MeasureOpenDocument(BatchRow& row, const std::string& log) {
 DocumentMeasurer::DocumentMeasurer(const std::string& root)
     : platform_(std::make_unique<headless::HeadlessPlatform>(root)) {
   platform::SetCurrent(platform_.get());
-  platform_->Answer = AnswerQuietly;
   ui::LoadLanguageTables();
 }
 
@@ -189,6 +180,10 @@ BatchRow DocumentMeasurer::MeasurePage(const std::string& file, int page, int ro
   illustrator::SetApplicationFactory(&factory);
   illustrator::ResetSession();
   platform_->Messages.clear();
+  // Message boxes and modal windows are cancelled; progress windows close themselves. A user of
+  // its own for each document: nothing it saw outlives the document.
+  headless::ScriptedUser user(*platform_);
+  user.cancel = true;
   try {
     MeasureOpenDocument(row, platform_->MapPath("c:\\Ralo\\log.txt"));
   } catch (const std::exception& e) {
@@ -196,6 +191,7 @@ BatchRow DocumentMeasurer::MeasurePage(const std::string& file, int page, int ro
   }
   // Nothing of this document outlives it: windows, the connection to its editor, the collection.
   CloseAllWindows();
+  entry::ResetTools();  // guards, flags and kept objects, as at load
   illustrator::ResetSession();
   illustrator::SetApplicationFactory(nullptr);
   illustrator::ShapeData = {};
