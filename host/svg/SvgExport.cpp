@@ -838,11 +838,15 @@ class SourceWriter {
       pugi::xml_attribute id = b.attribute("id");
       if (!id || !*id.value()) return;
       const std::string old = id.value();
+      // The lowest free suffix from 2 up; ids are only ever added, so the search for the next
+      // copy of the same id goes on from where this one ended.
       std::string fresh;
-      for (int k = 2;; ++k) {
+      int& k = nextSuffix_.try_emplace(old, 2).first->second;
+      for (;; ++k) {
         fresh = old + "-" + std::to_string(k);
         if (!ids_.count(fresh)) break;
       }
+      ++k;
       ids_.insert(fresh);
       id = fresh.c_str();
       renamed.emplace(old, fresh);
@@ -1089,6 +1093,7 @@ class SourceWriter {
   std::vector<pugi::xml_node> copies_, layerCopies_;
   std::vector<bool> kept_;
   std::unordered_set<std::string> ids_;
+  std::unordered_map<std::string, int> nextSuffix_;  // where the search for a copy's id goes on
   std::unordered_set<std::string> useTargets_;  // the ids <use> elements show
   bool sheetsRead_ = false;
   std::string sheets_;  // the text of the file's style sheets
