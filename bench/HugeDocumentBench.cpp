@@ -2,7 +2,8 @@
 // one run. Every run is a child process of its own, so its peak memory is its own.
 // Cases: 0 top-level items (area), 1 cost rows sorted by name (cost), 2 and 3 one path of n points
 // (length, area), 4 groups nested n deep (area), 5 a compound path of n sub-paths (area), 6 one
-// group of n items (length).
+// group of n items (length). Besides: Replace over n and 10 n shapes, and with a master of many
+// points; the peak memory per top-level item of length, area, cost and collect.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -27,15 +28,11 @@ struct Result {
   bool ok = false;
 };
 
-// Runs the tool on the document in a child process; its wall time and peak resident memory.
-Result RunChild(const std::string& root, const std::string& doc, const std::string& tool) {
+// Runs the command in a child process; its wall time and peak resident memory.
+Result RunChild(const cli::Options& o) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    cli::Options o;
-    o.root = root;
-    o.doc = doc;
-    o.tool = tool;
     std::ostringstream out, err;
     ::_exit(cli::Run(o, out, err));
   }
@@ -47,6 +44,14 @@ Result RunChild(const std::string& root, const std::string& doc, const std::stri
   r.peakMiB = usage.ru_maxrss / 1024.0;
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
+}
+
+Result RunChild(const std::string& root, const std::string& doc, const std::string& tool) {
+  cli::Options o;
+  o.root = root;
+  o.doc = doc;
+  o.tool = tool;
+  return RunChild(o);
 }
 
 enum Kind { kItems, kCostRows, kWaveLength, kWaveArea, kNested, kCompound, kGroup };
@@ -91,5 +96,84 @@ void Sizes(benchmark::internal::Benchmark* b) {
   for (long kind : {kWaveLength, kWaveArea}) b->Args({kind, 100000})->Args({kind, 1000000});
 }
 BENCHMARK(Huge)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A master (a closed path of `points` corners) and n squares above it.
+std::string WriteReplace(const fs::path& path, int n, int points) {
+  std::ofstream out(path, std::ios::binary);
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000mm\" height=\"1000mm\" viewBox=\"0 0 1000 1000\">\n"
+         "<path id=\"master\" d=\"M0 0";
+  for (int i = 1; i < points; ++i) out << " L" << 2.0 * i / points << " " << (i % 2 ? 0.5 : 0.0);
+  out << " Z\"/>\n";
+  for (int i = 0; i < n; ++i)
+    out << "<rect id=\"i" << i << "\" x=\"" << i % 1000 << "\" y=\"" << i / 1000 % 1000 + 2
+        << "\" width=\"1\" height=\"1\"/>\n";
+  out << "</svg>\n";
+  return path.string();
+}
+
+// Replace of n shapes by copies of the master, written out (each copy gets a fresh id made from
+// the master's): the simulated editor's deletions and places, and the writer's copies.
+void Replace(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), points = static_cast<int>(state.range(1));
+  const fs::path dir = fs::temp_directory_path() / ("ralo-bench-replace-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "root");
+  cli::Options o;
+  o.root = (dir / "root").string();
+  o.doc = WriteReplace(dir / "doc.svg", n, points);
+  o.out = (dir / "out.svg").string();
+  o.tool = "replace";
+  o.select = "master";
+  o.presses = {"SpeedButton2", "SpeedButton3"};
+  o.reselects = {{1, "all"}};  // the master among them is left as it is
+  double peak = 0;
+  for (auto _ : state) {
+    const Result r = RunChild(o);
+    if (!r.ok) state.SkipWithError("ralo failed");
+    state.SetIterationTime(r.seconds);
+    peak = std::max(peak, r.peakMiB);
+  }
+  state.counters["shapes"] = n;
+  state.counters["master_points"] = points;
+  state.counters["peak_MiB"] = peak;
+  fs::remove_all(dir);
+}
+BENCHMARK(Replace)
+    ->ArgNames({"shapes", "points"})
+    ->Args({10000, 4})
+    ->Args({100000, 4})
+    ->Args({100, 10000})
+    ->Args({1000, 10000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The peak memory of a tool on n top-level items, per item beyond the file itself.
+void PerItem(benchmark::State& state) {
+  static const char* tools[] = {"length", "area", "cost", "collect"};
+  const std::string tool = tools[state.range(0)];
+  const int n = static_cast<int>(state.range(1));
+  const fs::path dir = fs::temp_directory_path() / ("ralo-bench-per-item-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "root" / "ini" / "AI" / "Scale");
+  std::ofstream(dir / "root" / "ini" / "AI" / "Scale" / "Config.ini") << "[Units]\r\nesUnits=0\r\n";
+  const std::string doc = huge::WriteItems(dir / "doc.svg", n);
+  const double fileBytes = static_cast<double>(fs::file_size(doc));
+  double peak = 0;
+  for (auto _ : state) {
+    const Result r = RunChild((dir / "root").string(), doc, tool);
+    if (!r.ok) state.SkipWithError("ralo failed");
+    state.SetIterationTime(r.seconds);
+    peak = std::max(peak, r.peakMiB);
+  }
+  state.counters["items"] = n;
+  state.counters["peak_MiB"] = peak;
+  state.counters["bytes_per_item_beyond_file"] = (peak * (1 << 20) - fileBytes) / n;
+  fs::remove_all(dir);
+}
+BENCHMARK(PerItem)
+    ->ArgNames({"tool", "items"})
+    ->ArgsProduct({{0, 1, 2, 3}, {100000, 1000000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -496,26 +496,37 @@ void MarkOutsides(TOneShapeData& shape) {
   // parity of a sum of crossings is the sum of their parities, so one count over the edges of all
   // regular sub-paths, less the sub-path's own, gives its answer. The rest (sub-paths whose box
   // does not hold their outline, which flattening never makes) are paired with every other.
+  // One pass over the sub-paths, each read once while it is at hand: whether it is regular, its
+  // edges, its first vertex and the parity of its crossings with its own edges.
   std::vector<size_t> regular, irregular;
-  for (size_t j = 0; j < sbp.size(); ++j) {
-    sbp[j].IsOutside = true;
-    if (!sbp[j].Closed || sbp[j].NodeCount == 0 || sbp[j].Node.empty()) continue;
-    (Regular(sbp[j]) ? regular : irregular).push_back(j);
-  }
   std::vector<Edge> edges;
-  for (size_t k : regular)
-    for (size_t l = 0, n = Vertices(sbp[k]); l + 1 < n; ++l) {
-      const TNodeData &a = sbp[k].Node[l], &b = sbp[k].Node[l + 1];
-      if (a.Y != b.Y) edges.push_back({a.X, a.Y, b.X, b.Y});  // a level edge never crosses a height
-    }
   std::vector<CrossingSweep::Query> queries;
-  queries.reserve(regular.size());
-  for (size_t j : regular) queries.push_back({sbp[j].Node[0].X, sbp[j].Node[0].Y});
+  std::vector<uint8_t> ownOdd;
+  for (size_t j = 0; j < sbp.size(); ++j) {
+    TSbpData& s = sbp[j];
+    s.IsOutside = true;
+    if (!s.Closed || s.NodeCount == 0 || s.Node.empty()) continue;
+    if (!Regular(s)) {
+      irregular.push_back(j);
+      continue;
+    }
+    regular.push_back(j);
+    const double px = s.Node[0].X, py = s.Node[0].Y;
+    queries.push_back({px, py});
+    bool odd = false;
+    for (size_t l = 0, n = Vertices(s); l + 1 < n; ++l) {
+      const TNodeData &a = s.Node[l], &b = s.Node[l + 1];
+      if (a.Y == b.Y) continue;  // a level edge never crosses a height
+      edges.push_back({a.X, a.Y, b.X, b.Y});
+      odd = odd != EdgeCrosses(px, py, a.X, a.Y, b.X, b.Y);
+    }
+    ownOdd.push_back(odd);
+  }
   CrossingSweep(std::move(edges)).Run(queries);
 
   for (size_t i = 0; i < regular.size(); ++i) {
     const size_t j = regular[i];
-    bool odd = queries[i].odd != (CrossingCount(queries[i].px, queries[i].py, sbp[j]) % 2 == 1);
+    bool odd = queries[i].odd != (ownOdd[i] != 0);
     for (size_t k : irregular) odd = odd != OddWith(sbp, j, k);
     sbp[j].IsOutside = !odd;
   }
