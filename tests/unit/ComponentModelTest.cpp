@@ -1,3 +1,4 @@
+#include <memory>
 #include <stdexcept>
 #include "TestSupport.h"
 #include "peers/headless/User.h"
@@ -276,6 +277,48 @@ TEST_F(ComponentModelTest, AReleasedFormIsFreedOnlyOnceNoHandlerIsOnTheStack) {
   EXPECT_TRUE(liveAfterPump);
   EXPECT_FALSE(handle);
   EXPECT_EQ(vcl::EventLoop::Instance().ReleasedCount(), 0u);
+}
+
+// A window released while a modal loop runs is freed by that loop; once the loop ends it enables
+// only the windows it disabled, never one made meanwhile (often at the freed one's address).
+TEST_F(ComponentModelTest, AWindowReleasedInsideAModalLoopIsFreedAndNeverTouchedAgain) {
+  auto* gone = new vcl::Form(nullptr, "TGoneFm");
+  gone->Show();
+  const vcl::WeakRef<vcl::Form> goneHandle(gone);
+  vcl::Form modal(nullptr, "TModalFm");
+  std::unique_ptr<vcl::Form> later;
+  bool freedInside = false;
+  platform->Script("TModalFm", [&](vcl::Form&) { gone->Release(); });
+  platform->Script("TModalFm", [&](vcl::Form& f) {
+    freedInside = !goneHandle;
+    later = std::make_unique<vcl::Form>(nullptr, "TLaterFm");
+    later->Show();
+    later->SetEnabled(false);  // disabled by its own code, not by the loop
+    f.SetModalResult(vcl::mrOk);
+  });
+  EXPECT_EQ(modal.ShowModal(), vcl::mrOk);
+  EXPECT_TRUE(freedInside) << "the loop did not free the released window";
+  ASSERT_TRUE(later);
+  EXPECT_FALSE(later->Enabled()) << "the loop enabled a window it never disabled";
+}
+
+// The active control's exit event belongs to a user leaving it, not to its destruction: a form
+// freed with a focused control runs none of its OnExit handlers.
+TEST_F(ComponentModelTest, DestroyingTheFocusedControlRaisesNoExitEvent) {
+  int exits = 0;
+  auto* form = new vcl::Form(nullptr, "TSomeFm");
+  auto* edit = vcl::Make<vcl::Edit>(form, form, "Edit1", 0, 0, 75, 21);
+  edit->OnExit = [&](vcl::Component&) { ++exits; };
+  form->Show();
+  edit->SetFocus();
+  delete edit;
+  EXPECT_EQ(exits, 0);
+  EXPECT_EQ(form->ActiveControl(), nullptr);
+  auto* second = vcl::Make<vcl::Edit>(form, form, "Edit2", 0, 30, 75, 21);
+  second->OnExit = [&](vcl::Component&) { ++exits; };
+  second->SetFocus();
+  delete form;
+  EXPECT_EQ(exits, 0);
 }
 
 // Released outside any handler: the next round of the loop frees it.

@@ -15,7 +15,8 @@ Control::~Control() {
   // Children that this control does not own lose their parent rather than dangle.
   for (Control* c : children_) c->parent_ = nullptr;
   children_.clear();
-  if (Form* f = ParentForm(); f && f->ActiveControl() == this) f->SetActiveControl(nullptr);
+  // A destructor raises no user event: the focus is dropped without OnExit.
+  if (Form* f = ParentForm(); f && f->ActiveControl() == this) f->ForgetActiveControl();
   if (parent_) {
     auto& list = parent_->children_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());

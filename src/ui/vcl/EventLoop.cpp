@@ -101,11 +101,13 @@ void EventLoop::ProcessMessages() {
 
 int EventLoop::RunModal(Form& form) {
   // Other forms cannot be used while a modal one runs.
-  std::vector<Form*> disabled;
+  // Weak handles: a form freed while the loop runs reads empty, and one made later at its
+  // address is not taken for it.
+  std::vector<WeakRef<Form>> disabled;
   for (Form* f : AllForms())
     if (f != &form && f->Visible() && f->Enabled()) {
       f->SetEnabled(false);
-      disabled.push_back(f);
+      disabled.emplace_back(f);
     }
   ++modalDepth_;
   platform::Platform* p = platform::HasCurrent() ? &platform::Current() : nullptr;
@@ -116,13 +118,12 @@ int EventLoop::RunModal(Form& form) {
     EventLoop& loop;
     Form& form;
     platform::Platform* p;
-    std::vector<Form*>& disabled;
+    std::vector<WeakRef<Form>>& disabled;
     ~Restore() {
       --loop.modalDepth_;
       if (p) p->ModalEnded(form);
-      auto& alive = AllForms();
-      for (Form* f : disabled)
-        if (std::find(alive.begin(), alive.end(), f) != alive.end()) f->SetEnabled(true);
+      for (const WeakRef<Form>& f : disabled)
+        if (f) f->SetEnabled(true);
     }
   } restore{*this, form, p, disabled};
   form.Activate();

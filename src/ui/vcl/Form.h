@@ -47,6 +47,9 @@ class Form : public Control {
   bool Showing() const { return Visible(); }
   Control* ActiveControl() const { return activeControl_; }
   void SetActiveControl(Control* c);
+  // Clears the active control without its exit event: for a control being destroyed, whose
+  // handlers must not run any more.
+  void ForgetActiveControl() { activeControl_ = nullptr; }
 
   NotifyEvent OnCreate;
   NotifyEvent OnActivate;
