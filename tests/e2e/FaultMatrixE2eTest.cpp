@@ -1,8 +1,10 @@
 // The fault matrix at the real boundary: the built library drives the simulated editor's COM
 // server under Wine, with the first, a middle and the last automation call of each tool failing.
-// A second thread acts as the user: it clicks the scenario's buttons by caption, stops following
-// the scenario once the failure happened, and closes every window that is left. Each run must
-// return, leave no window shown, and leave the document as it was before the failing call.
+// The scenarios are the headless matrix's (ToolScenarios.h). A second thread acts as the user:
+// it makes the scenario's selections and clicks its buttons where their steps say they are on
+// screen, answers a window with no step left with its OK button, stops following the scenario
+// once the failure happened, and closes every window that is left. Each run must return, leave
+// no window shown, and leave the document as it was before the failing call.
 #include "platform/win32/WinApi.h"
 
 #include <objbase.h>
@@ -23,9 +25,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "Document.h"
 #include "RaloHostCom.h"
+#include "ToolScenarios.h"
 #include "WindowProbe.h"
 #include "entry/ToolRegistry.h"
+#include "Fixtures.h"
 
 namespace {
 
@@ -39,6 +44,7 @@ std::wstring NextToTheProgram(const wchar_t* file) {
 }
 
 struct Modules {
+  RaloHostEditorFn Editor = nullptr;
   RaloHostLoadFixtureFn LoadFixture = nullptr;
   RaloHostResetFn Reset = nullptr;
   RaloHostSetFailAtCallFn SetFailAtCall = nullptr;
@@ -67,6 +73,7 @@ class FaultEnvironment : public ::testing::Environment {
     RaloHostRegisterFn reg = nullptr;
     find(reg, host, "DllRegisterServer");
     find(m.Unregister, host, "DllUnregisterServer");
+    find(m.Editor, host, "RaloHost_Editor");
     find(m.LoadFixture, host, "RaloHost_LoadFixture");
     find(m.Reset, host, "RaloHost_Reset");
     find(m.SetFailAtCall, host, "RaloHost_SetFailAtCall");
@@ -87,35 +94,14 @@ class FaultEnvironment : public ::testing::Environment {
   }
 };
 
-// What the user does with each tool under Wine: the document and the buttons clicked in order,
-// each a push button by its caption, "speed:CAPTION" a speed button by its caption, or
-// "speed@X,Y" the speed button at that place in its parent.
-struct WineScenario {
-  const char* fixture;
-  std::vector<std::wstring> clicks;
-  // The collection reads names and colours softly and the tool goes on: a run may end with the
-  // clean run's document.
-  bool softCollection = false;
-};
+host::Editor& ServerEditor() { return *static_cast<host::Editor*>(Loaded().Editor()); }
 
-const std::map<int32_t, WineScenario>& Scenarios() {
-  static const std::map<int32_t, WineScenario> table = {
-      {2, {"MixedSelection", {L"Update", L"OK"}}},
-      {3, {"MixedSelection", {L"OK"}}},
-      {4, {"MixedSelection", {L"OK"}}},
-      {25, {"SquareWithHole", {L"OK"}}},
-      {26, {"SquareWithHole", {L"OK"}}},
-      {27, {"MixedSelection", {L"OK"}}},
-      {38, {"MixedSelection", {L"OK"}, true}},
-      {39, {"MixedSelection", {L"speed@55,56"}, true}},
-      {41, {"MixedSelection", {L"speed@10,17"}, true}},
-      {47, {"MixedSelection", {L"speed:Set Master-shape", L"speed:Replace with Master-Shape"}, true}},
-      {50, {"empty", {}}},
-      {51, {"empty", {}}},
-      {52, {"empty", {}}},
-      {53, {"empty", {}}},
-  };
-  return table;
+// The user selects top-level items of the first layer, in the order given.
+void SelectItems(const std::vector<size_t>& items) {
+  host::Document& d = *ServerEditor().document;
+  d.selection.clear();
+  for (size_t i : items)
+    if (i < d.layers[0].items.size()) d.selection.push_back(d.layers[0].items[i]);
 }
 
 std::string Dump(int index) {
@@ -183,20 +169,31 @@ HWND ActiveWindow(DWORD thread) {
 // A thread message that tells the driver the test's thread is back in its own loop.
 const UINT kSync = WM_APP + 78;
 
-// The button a click of the scenario names in the window, or null.
-HWND FindButton(HWND w, const std::wstring& spec, bool& speed) {
+// The button a step's on-screen place names in the window, or null: a push button by its
+// caption, "speed:CAPTION" a speed button by its caption, "speed@X,Y" the speed button at that
+// place in its parent. Only a control the user can see is found.
+HWND FindButton(HWND w, const std::string& place, bool& speed) {
+  const std::wstring spec(place.begin(), place.end());
   speed = spec.rfind(L"speed", 0) == 0;
-  if (!speed) return probe::ChildWithText(w, L"Button", spec);
-  if (spec.rfind(L"speed:", 0) == 0) return probe::ChildWithText(w, L"TSpeedButton", spec.substr(6));
-  const size_t comma = spec.find(L',');
-  const int x = _wtoi(spec.substr(6, comma - 6).c_str()), y = _wtoi(spec.substr(comma + 1).c_str());
-  for (HWND h : probe::Children(w, L"TSpeedButton")) {
-    POINT p{0, 0};
-    MapWindowPoints(h, GetParent(h), &p, 1);
-    if (p.x == x && p.y == y) return h;
+  HWND found = nullptr;
+  if (!speed) {
+    found = probe::ChildWithText(w, L"Button", spec);
+  } else if (spec.rfind(L"speed:", 0) == 0) {
+    found = probe::ChildWithText(w, L"TSpeedButton", spec.substr(6));
+  } else {
+    const size_t comma = spec.find(L',');
+    const int x = _wtoi(spec.substr(6, comma - 6).c_str()), y = _wtoi(spec.substr(comma + 1).c_str());
+    for (HWND h : probe::Children(w, L"TSpeedButton")) {
+      POINT p{0, 0};
+      MapWindowPoints(h, GetParent(h), &p, 1);
+      if (p.x == x && p.y == y && IsWindowVisible(h)) found = h;
+    }
   }
-  return nullptr;
+  return found && IsWindowVisible(found) ? found : nullptr;
 }
+
+// A thread message that asks the test's thread to make the pending selection.
+const UINT kSelect = WM_APP + 79;
 
 struct Outcome {
   bool returned = false;
@@ -206,24 +203,45 @@ struct Outcome {
 };
 
 // One call of the export with call `failAt` failing (0: none), driven as described above.
-Outcome RunTool(int32_t id, const WineScenario& sc, int failAt, bool record,
-                const std::function<void()>& prepare = {}) {
+// answerOk: a window with no step of its own left is answered with its OK button, as the
+// headless user answers it; otherwise it is closed.
+Outcome RunTool(const sweep::Scenario& sc, int failAt, bool record, const std::function<void()>& prepare = {},
+                bool answerOk = true) {
   Modules& m = Loaded();
   RemoveTree(L"c:\\Ralo\\ini\\AI");
   if (prepare) prepare();
   DeleteFileW(kCrashLog);
   m.Reset();
-  m.LoadFixture(sc.fixture);
+  ServerEditor().document = sc.document();
+  std::deque<sweep::Step> steps(sc.steps.begin(), sc.steps.end());
+  // The selection the scenario starts from is made before the tool starts.
+  while (!steps.empty() && steps.front().kind == sweep::Step::Kind::Select) {
+    SelectItems(steps.front().items);
+    steps.pop_front();
+  }
   m.SetFailAtCall(failAt);
   m.RecordDumps(record ? 1 : 0);
 
   Outcome out;
   const DWORD self = GetCurrentThreadId();
   std::atomic<bool> returned{false}, done{false};
-  std::atomic<int> syncAsked{0}, syncSeen{0};
+  std::atomic<int> syncAsked{0}, syncSeen{0}, selectAsked{0}, selectSeen{0};
+  std::vector<size_t> pendingSelection;
   std::thread user([&] {
-    std::deque<std::wstring> clicks(sc.clicks.begin(), sc.clicks.end());
     auto failed = [&] { return failAt > 0 && m.CallsMade() >= failAt; };
+    // The scenario's next selection, made on the test's thread once the export has returned
+    // (the document is the server's, used on that thread); while a modal window of the export
+    // runs, that thread waits for input and the selection is made from here.
+    auto select = [&](const std::vector<size_t>& items) {
+      if (!returned) {
+        SelectItems(items);
+        return;
+      }
+      pendingSelection = items;
+      const int want = ++selectAsked;
+      PostThreadMessageW(self, kSelect, static_cast<WPARAM>(want), 0);
+      probe::WaitFor([&] { return selectSeen >= want; }, 20000);
+    };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
       HWND w = ActiveWindow(self);
@@ -236,9 +254,22 @@ Outcome RunTool(int32_t id, const WineScenario& sc, int failAt, bool record,
         out.seen.push_back(probe::ClassOf(w));
       HWND button = nullptr;
       bool speed = false;
-      if (!clicks.empty() && !failed()) button = FindButton(w, clicks.front(), speed);
+      // The steps the window takes: selections, the presses found on screen; typing and the
+      // presses that have no place on screen are the headless sweep's.
+      while (!steps.empty() && !failed()) {
+        const sweep::Step& step = steps.front();
+        if (step.kind == sweep::Step::Kind::Select) {
+          select(step.items);
+        } else if (step.kind == sweep::Step::Kind::Press && !step.onScreen.empty()) {
+          button = FindButton(w, step.onScreen, speed);
+          if (button) steps.pop_front();
+          break;
+        }
+        steps.pop_front();
+      }
+      // A window with no step of its own left is answered as the headless user answers it: OK.
+      if (!button && answerOk && !failed() && steps.empty()) button = probe::ChildWithText(w, L"Button", L"OK");
       if (button) {
-        clicks.pop_front();
         if (speed) {
           // A speed button takes the mouse, not BM_CLICK.
           PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
@@ -269,7 +300,7 @@ Outcome RunTool(int32_t id, const WineScenario& sc, int failAt, bool record,
     done = true;
     PostThreadMessageW(self, WM_NULL, 0, 0);
   });
-  m.Start(id);
+  m.Start(sc.functionId);
   returned = true;
   out.returned = true;
   MSG msg;
@@ -277,6 +308,11 @@ Outcome RunTool(int32_t id, const WineScenario& sc, int failAt, bool record,
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (!msg.hwnd && msg.message == kSync) {
         syncSeen = std::max(syncSeen.load(), static_cast<int>(msg.wParam));
+        continue;
+      }
+      if (!msg.hwnd && msg.message == kSelect) {
+        SelectItems(pendingSelection);
+        selectSeen = static_cast<int>(msg.wParam);
         continue;
       }
       TranslateMessage(&msg);
@@ -303,13 +339,13 @@ TEST(FaultMatrixE2e, TheFirstAMiddleAndTheLastCallOfEveryToolFailThroughCom) {
   CreateDirectoryW(L"c:\\Ralo", nullptr);
   std::printf("%-6s %6s  %s\n", "tool", "N", "failing calls survived");
   for (const entry::ToolEntry& tool : entry::Tools()) {
-    auto it = Scenarios().find(tool.FunctionId);
-    if (it == Scenarios().end()) {
-      ADD_FAILURE() << "tool " << tool.FunctionId << " has no scenario under Wine";
+    const sweep::Scenario* sc = sweep::FindScenario(tool.FunctionId);
+    if (!sc) {
+      ADD_FAILURE() << "tool " << tool.FunctionId << " has no scenario in the sweeps' table (ToolScenarios.cpp)";
       continue;
     }
     SCOPED_TRACE("tool " + std::to_string(tool.FunctionId));
-    const Outcome clean = RunTool(tool.FunctionId, it->second, 0, true);
+    const Outcome clean = RunTool(*sc, 0, true);
     for (const auto& p : clean.problems) ADD_FAILURE() << "clean run: " << p;
     const int n = clean.calls;
     const std::string cleanFinal = Dump(-1);
@@ -320,11 +356,11 @@ TEST(FaultMatrixE2e, TheFirstAMiddleAndTheLastCallOfEveryToolFailThroughCom) {
     for (int k : ks) before[k] = Dump(k - 1);
     std::string survived;
     for (int k : ks) {
-      const Outcome run = RunTool(tool.FunctionId, it->second, k, false);
+      const Outcome run = RunTool(*sc, k, false);
       std::vector<std::string> problems = run.problems;
       if (run.calls < k) problems.push_back("the failing call was never made");
       const std::string now = Dump(-1);
-      if (now != before[k] && !(it->second.softCollection && now == cleanFinal)) problems.push_back("the document differs from the one before the failing call:\n" + now);
+      if (now != before[k] && !(sc->softCollection && now == cleanFinal)) problems.push_back("the document differs from the one before the failing call:\n" + now);
       for (const auto& p : problems) ADD_FAILURE() << "call " << k << " of " << n << " failing: " << p;
       if (problems.empty()) survived += " " + std::to_string(k);
     }
@@ -396,7 +432,8 @@ TEST(HostileSettingsE2e, ASettingsFileThatCannotBeUsedLeavesTheToolWorkingAndThe
   std::printf("%-28s %s\n", "settings file", "outcome");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Outcome run = RunTool(2, {"MixedSelection", {L"OK"}}, 0, false, c.prepare);
+    const sweep::Scenario ok{2, "mixed selection; OK", host::fixtures::MixedSelection, {sweep::Press("OKButton", "OK")}};
+    const Outcome run = RunTool(ok, 0, false, c.prepare, false);
     for (const auto& p : run.problems) ADD_FAILURE() << p;
     EXPECT_NE(std::find(run.seen.begin(), run.seen.end(), L"TeLengthFm"), run.seen.end()) << "the Length window";
     c.check();

@@ -8,11 +8,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <span>
 #include <set>
 
 #include "FaultSweep.h"
 #include "ToolScenarios.h"
 #include "entry/ToolRegistry.h"
+#include "peers/headless/HeadlessPlatform.h"
+#include "ui/vcl/EventLoop.h"
+#include "ui/vcl/Form.h"
 #include "ui/LanguageTables.h"
 
 namespace {
@@ -111,6 +117,49 @@ TEST(FaultMatrixTest, EveryToolShowsNothingWhenAWindowCannotBeMadeAndStartsAgain
                 survived, clean.windowsMade);
   }
   std::fflush(stdout);
+}
+
+// The sweep under Wine finds a pressed control on screen by what its step says; each such place
+// must be the named component's caption or position in the tool's window, so the two sweeps
+// press the same controls.
+TEST(FaultMatrixTest, EveryOnScreenPlaceOfAStepIsItsComponentsCaptionOrPosition) {
+  headless::HeadlessPlatform p(std::filesystem::temp_directory_path().string());
+  platform::SetCurrent(&p);
+  size_t checked = 0;
+  for (const sweep::Scenario& sc : sweep::Scenarios()) {
+    const entry::ToolEntry* tool = entry::FindTool(sc.functionId);
+    ASSERT_NE(tool, nullptr) << "a scenario for " << sc.functionId << ", which the registry does not know";
+    // A further identifier of a tool shows the windows of the row with its start routine.
+    std::span<const entry::WindowEntry> windows = tool->Windows;
+    for (const entry::ToolEntry& t : entry::Tools())
+      if (windows.empty() && t.Start == tool->Start) windows = t.Windows;
+    for (const sweep::Step& step : sc.steps) {
+      if (step.kind != sweep::Step::Kind::Press || step.onScreen.empty()) continue;
+      SCOPED_TRACE(std::to_string(sc.functionId) + " " + step.name + " at " + step.onScreen);
+      const vcl::Control* found = nullptr;
+      std::vector<std::unique_ptr<vcl::Form>> made;
+      for (const entry::WindowEntry& w : windows) {
+        made.push_back(w.Make());
+        if (!found) found = dynamic_cast<const vcl::Control*>(made.back()->FindComponent(step.name));
+      }
+      ASSERT_NE(found, nullptr) << "no window of the tool has the component";
+      const std::string& at = step.onScreen;
+      if (at.rfind("speed@", 0) == 0) {
+        EXPECT_EQ(found->ClassName(), "TSpeedButton");
+        EXPECT_EQ(at, "speed@" + std::to_string(found->Left()) + "," + std::to_string(found->Top()));
+      } else if (at.rfind("speed:", 0) == 0) {
+        EXPECT_EQ(found->ClassName(), "TSpeedButton");
+        EXPECT_EQ(at.substr(6), found->Caption());
+      } else {
+        EXPECT_TRUE(found->ClassName() == "TButton" || found->ClassName() == "TBitBtn") << found->ClassName();
+        EXPECT_EQ(at, found->Caption());
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0u);
+  vcl::EventLoop::Instance().Reset();
+  platform::SetCurrent(nullptr);
 }
 
 }  // namespace
