@@ -242,6 +242,49 @@ std::string Refusal(const std::vector<std::string>& messages) {
   return {};
 }
 
+// How a tool's run ended, once its windows are gone.
+struct Outcome {
+  bool started;                            // the start routine returned without a caught failure
+  std::string refusal;                     // the message by which the tool refused, or empty
+  bool injected;                           // the --fail-at call was reached
+  std::string stepFailure;                 // a --set or --press that could not be done
+  std::vector<std::string> writeFailures;  // files the tool could not write
+};
+
+// The files the command line asked for: the document (--out) and the proof pictures. Returns
+// why one could not be written, or empty.
+std::string WriteOutputs(const Options& o, const host::Document& doc, const RunProof& proof) {
+  std::string why;
+  if (!o.out.empty() && !SaveDocument(doc, o.out, why)) return "--out " + why;
+  if (!proof.why.empty()) return proof.why;
+  for (const auto& [path, bytes] : {std::pair{o.png, proof.png}, std::pair{o.svgProof, proof.svg}})
+    if (!path.empty() && !headless::WriteWholeFile(path, bytes))
+      return path + ": cannot be written (" + std::strerror(errno) + ")";
+  return {};
+}
+
+// The exit code of a run whose output is printed, with its reasons on `err`.
+int Finish(const Options& o, const Outcome& r, const std::string& logPath, std::ostream& err) {
+  // A file the run was asked to write (settings, a price list, a CSV) that could not be written
+  // is a failure of the run, also when the tool said so in a message.
+  if (!r.writeFailures.empty()) {
+    err << "ralo: could not write " << r.writeFailures.front();
+    if (r.writeFailures.size() > 1) err << " and " << r.writeFailures.size() - 1 << " other file(s)";
+    err << "\n";
+    return kNotDone;
+  }
+  if (!r.started) {
+    err << "ralo: the tool failed; the reason is in " << logPath << "\n";
+    return kNotDone;
+  }
+  // The tool ended without doing it: what it said, then what could not be done.
+  if (!r.refusal.empty()) err << "ralo: " << r.refusal << "\n";
+  if (!r.stepFailure.empty() && r.refusal.empty() && r.injected)
+    err << "ralo: automation call " << o.failAt << " failed (--fail-at)\n";
+  if (!r.stepFailure.empty()) err << "ralo: " << r.stepFailure << "\n";
+  return r.refusal.empty() && r.stepFailure.empty() ? kDone : kNotDone;
+}
+
 }  // namespace
 
 std::optional<int> ToolId(const std::string& tool) {
@@ -281,9 +324,6 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   // The About window shows the version of the module it runs in: here, this build.
   p.BuiltVersions[entry::ModuleFilePath()] = {RALO_VERSION_MAJOR, RALO_VERSION_MINOR, RALO_VERSION_RELEASE,
                                               RALO_VERSION_BUILD};
-  // The About window shows the version of the module it runs in: here, this build.
-  p.BuiltVersions[entry::ModuleFilePath()] = {RALO_VERSION_MAJOR, RALO_VERSION_MINOR, RALO_VERSION_RELEASE,
-                                              RALO_VERSION_BUILD};
   if (!o.decimal.empty()) p.Separator = o.decimal[0];
   if (!o.saveAs.empty()) p.SaveDialogAnswers.push_back(o.saveAs);
   platform::SetCurrent(&p);
@@ -318,28 +358,9 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
     if (!user.FailedForNoWindow() || !toolEnded) return fail(kUnusable, user.Failure());
   }
   PrintRun(o, *id, run, editor.faults.total, out);
-  if (!o.out.empty()) {
-    if (!SaveDocument(*editor.document, o.out, why)) return fail(kNotDone, "--out " + why);
-  }
-  if (!proof.why.empty()) return fail(kNotDone, proof.why);
-  for (const auto& [path, bytes] : {std::pair{o.png, proof.png}, std::pair{o.svgProof, proof.svg}})
-    if (!path.empty() && !headless::WriteWholeFile(path, bytes))
-      return fail(kNotDone, path + ": cannot be written (" + std::strerror(errno) + ")");
-  // A file the run was asked to write (settings, a price list, a CSV) that could not be written
-  // is a failure of the run, also when the tool said so in a message.
-  if (!p.WriteFailures.empty()) {
-    std::string files = p.WriteFailures.front();
-    if (p.WriteFailures.size() > 1) files += " and " + std::to_string(p.WriteFailures.size() - 1) + " other file(s)";
-    return fail(kNotDone, "could not write " + files);
-  }
-  if (!started) return fail(kNotDone, "the tool failed; the reason is in " + p.MapPath("c:\\Ralo\\log.txt"));
-  // The tool ended without doing it: what it said, then what could not be done.
-  if (!refusal.empty()) fail(kNotDone, refusal);
-  if (!user.Failure().empty() && refusal.empty() && injected)
-    fail(kNotDone, "automation call " + std::to_string(o.failAt) + " failed (--fail-at)");
-  if (!user.Failure().empty()) fail(kNotDone, user.Failure());
-  if (!refusal.empty() || !user.Failure().empty()) return kNotDone;
-  return kDone;
+  if (std::string failed = WriteOutputs(o, *editor.document, proof); !failed.empty()) return fail(kNotDone, failed);
+  Outcome outcome{started, refusal, injected, user.Failure(), p.WriteFailures};
+  return Finish(o, outcome, p.MapPath("c:\\Ralo\\log.txt"), err);
 }
 
 }  // namespace cli

@@ -148,13 +148,19 @@ int RunWorker(const std::string& root, const std::string& parent, const std::str
   return cli::RunBatchWorker(root, fault, 0, records);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Command {
   cli::Options o;
-  CLI::App app{"ralo: measuring and editing tools for sign makers and print shops, run on an SVG, PDF or DXF document",
-               "ralo"};
-  app.add_option("--root", o.root, "folder that stands for c:\\Ralo\\ (settings, language files, log)");
+  cli::BatchOptions batch;
+  std::string worker;  // the batch's worker process: its parent's process id
+  bool hints = false;
+  bool version = false;
+  bool help = false;
+  std::vector<std::string> args;
+};
+
+void AddToolOptions(CLI::App& app, Command& c) {
+  cli::Options& o = c.o;
   app.add_option("--doc", o.doc, "document to open as the active document: SVG, SVGZ, PDF (also the editor's "
                  "PDF-compatible files) or DXF, told by its content")
       ->group(kToolGroup);
@@ -200,14 +206,14 @@ int main(int argc, char** argv) {
   app.add_option("--svg-proof", o.svgProof, "length, area, cost: the same picture as SVG")
       ->check(NotEmpty("a file name"))
       ->group(kToolGroup);
-  app.add_flag("--json", o.json, "print one JSON object instead of text tables");
-  app.add_option("--decimal", o.decimal, "the locale's decimal separator (default .)");
   app.add_option("--fail-at", o.failAt, "make the K-th automation call of the run fail, as the simulated editor's fault injection does")
       ->option_text("K")
       ->check(Number(true))
       ->group(kDiagnosticsGroup);
-  cli::BatchOptions batch;
-  std::string worker;
+}
+
+void AddBatchOptions(CLI::App& app, Command& c) {
+  cli::BatchOptions& batch = c.batch;
   app.add_option("--jobs", batch.jobs, "batch: files measured at once (default: one per core)")
       ->option_text("N")
       ->check(Number(true))
@@ -221,20 +227,67 @@ int main(int argc, char** argv) {
       ->check(NotEmpty("a file name"))
       ->group(kBatchGroup);
   // The batch's worker processes, and a test hook that makes one fail.
-  app.add_option("--batch-worker", worker)->group("");
+  app.add_option("--batch-worker", c.worker)->group("");
   app.add_option("--batch-fault", batch.fault)->group("");
-  bool hints = false;
-  app.add_flag("--hints", hints, "language-template, language-check: the hint file instead of the language file")
+}
+
+void AddCommonOptions(CLI::App& app, Command& c) {
+  cli::Options& o = c.o;
+  app.add_option("--root", o.root, "folder that stands for c:\\Ralo\\ (settings, language files, log)");
+  app.add_flag("--json", o.json, "print one JSON object instead of text tables");
+  app.add_option("--decimal", o.decimal, "the locale's decimal separator (default .)");
+  app.add_flag("--hints", c.hints, "language-template, language-check: the hint file instead of the language file")
       ->group(kLanguageGroup);
-  bool version = false;
-  app.add_flag("--version", version, "print the version of this build and end");
-  std::vector<std::string> args;
+  app.add_flag("--version", c.version, "print the version of this build and end");
   app.add_option("tool", o.tool, ToolHelp());
-  app.add_option("args", args, "batch: files and folders; prices: list, add, set or remove and theirs; language-check: the language file");
+  app.add_option("args", c.args, "batch: files and folders; prices: list, add, set or remove and theirs; language-check: the language file");
   // A command after which --help is given prints its own usage.
-  bool help = false;
   app.set_help_flag();
-  app.add_flag("-h,--help", help, "print this help; after batch or prices, their own usage");
+  app.add_flag("-h,--help", c.help, "print this help; after batch or prices, their own usage");
+}
+
+// Runs what the parsed command line asks for; returns the exit code.
+int Dispatch(const CLI::App& app, Command& c) {
+  const cli::Options& o = c.o;
+  if (c.version) {
+    std::cout << "ralo " << RALO_VERSION << "\n";
+    return 0;
+  }
+  if (c.help) {
+    if (o.tool == "prices")
+      std::cout << cli::PricesUsage();
+    else if (o.tool == "batch")
+      std::cout << BatchUsage(app);
+    else
+      std::cout << app.help();
+    return 0;
+  }
+  if (!c.worker.empty()) return RunWorker(o.root.empty() ? cli::DefaultRoot() : o.root, c.worker, c.batch.fault);
+  if (o.tool.empty()) {
+    std::cerr << "ralo: tool is required (see ralo --help)\n";
+    return 2;
+  }
+  if (std::string why = OptionNotTaken(app, o.tool); !why.empty()) {
+    std::cerr << "ralo: " << why << " (see ralo --help)\n";
+    return 2;
+  }
+  if (int rc = RunCommand(o, c.batch, c.args, c.hints); rc >= 0) return rc;
+  if (!c.args.empty()) {
+    std::cerr << "ralo: unexpected argument " << c.args.front() << " after " << o.tool << " (see ralo --help)\n";
+    return 2;
+  }
+  return cli::Run(o, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Command c;
+  CLI::App app{"ralo: measuring and editing tools for sign makers and print shops, run on an SVG, PDF or DXF document",
+               "ralo"};
+  AddCommonOptions(app, c);
+  AddToolOptions(app, c);
+  AddBatchOptions(app, c);
   app.failure_message([](const CLI::App*, const CLI::Error& e) { return "ralo: " + std::string(e.what()) + "\n"; });
   try {
     app.parse(argc, argv);
@@ -244,32 +297,5 @@ int main(int argc, char** argv) {
     std::cerr << "ralo: " << e.what() << " (see ralo --help)\n";
     return 2;
   }
-  if (version) {
-    std::cout << "ralo " << RALO_VERSION << "\n";
-    return 0;
-  }
-  if (help) {
-    if (o.tool == "prices")
-      std::cout << cli::PricesUsage();
-    else if (o.tool == "batch")
-      std::cout << BatchUsage(app);
-    else
-      std::cout << app.help();
-    return 0;
-  }
-  if (!worker.empty()) return RunWorker(o.root.empty() ? cli::DefaultRoot() : o.root, worker, batch.fault);
-  if (o.tool.empty()) {
-    std::cerr << "ralo: tool is required (see ralo --help)\n";
-    return 2;
-  }
-  if (std::string why = OptionNotTaken(app, o.tool); !why.empty()) {
-    std::cerr << "ralo: " << why << " (see ralo --help)\n";
-    return 2;
-  }
-  if (int rc = RunCommand(o, batch, args, hints); rc >= 0) return rc;
-  if (!args.empty()) {
-    std::cerr << "ralo: unexpected argument " << args.front() << " after " << o.tool << " (see ralo --help)\n";
-    return 2;
-  }
-  return cli::Run(o, std::cout, std::cerr);
+  return Dispatch(app, c);
 }
