@@ -21,6 +21,13 @@ struct BatchOptions {
   int jobs = 0;         // 0: one per core
   double timeout = 120;  // seconds one file may take
   std::string csv;      // write the rows to this file instead of printing them
+  std::string xlsx;     // ... as a workbook
+  std::string html;     // ... as a page with a picture of each job
+  std::string decimal;  // the separator of the numbers in the table, CSV and page ("" for ".")
+  // The quote: every file priced with these entries (empty: the lists' first), times the copies;
+  // a jobs list chooses them per file.
+  std::string material, service, list;
+  int copies = 1;
   bool json = false;
   std::string self;     // the ralo program the workers run
   bool progress = false;  // show a progress line on the error stream (when it is a terminal)

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <set>
 
+#include "BatchQuote.h"
 #include "Json.h"
 #include "base/TerminalText.h"
 #include "base/Utf8.h"
@@ -51,31 +52,25 @@ std::string Hex(const std::string& bytes) {
 
 }  // namespace
 
-std::string BatchCsv(const std::vector<BatchRow>& rows) {
-  // A page column only when a document with pages was measured: other batches keep their columns.
-  const bool pages = std::any_of(rows.begin(), rows.end(), [](const BatchRow& r) { return r.page > 0; });
-  std::string text = pages ? "file,page" : "file";
-  for (const BatchColumn& c : BatchColumns()) text += std::string(",") + c.csv;
-  text += ",error\r\n";
-  for (const BatchRow& r : rows) {
-    text += CsvField(r.file);
-    if (pages) text += "," + (r.page > 0 ? std::to_string(r.page) : std::string());
-    for (const BatchColumn& c : BatchColumns()) text += "," + Value(r.*c.value);
-    text += "," + CsvField(r.error) + "\r\n";
-  }
-  return text;
+std::string BatchCsv(const std::vector<BatchRow>& rows, bool quoted, char decimal) {
+  return QuoteCsv(BatchQuote(rows, quoted), decimal);
 }
 
-std::string BatchTable(const std::vector<BatchRow>& rows) {
+std::string BatchTable(const std::vector<BatchRow>& rows, bool quoted, char decimal) {
+  const QuoteTable quote = BatchQuote(rows, quoted);
   std::vector<std::vector<std::string>> cells;
-  cells.push_back({"file"});
-  for (const BatchColumn& c : BatchColumns()) cells.back().push_back(c.csv);
-  cells.back().push_back("error");
-  for (const BatchRow& r : rows) {
-    cells.push_back({base::TerminalSafe(RowName(r))});
-    for (const BatchColumn& c : BatchColumns()) cells.back().push_back(Value(r.*c.value));
-    cells.back().push_back(base::TerminalSafe(r.error));
+  cells.emplace_back();
+  for (const QuoteColumn& c : quote.columns) cells.back().push_back(c.Header());
+  auto add = [&](const std::vector<QuoteCell>& row) {
+    cells.emplace_back();
+    for (const QuoteCell& c : row) cells.back().push_back(c.number ? QuoteNumber(*c.number, decimal) : base::TerminalSafe(c.text));
+  };
+  for (size_t k = 0; k < quote.rows.size(); ++k) {
+    add(quote.rows[k]);
+    // The page stands after the file's name, as the reader knows it.
+    if (rows[k].page > 0) cells.back()[0] = base::TerminalSafe(RowName(rows[k]));
   }
+  add(quote.Totals());
   std::vector<size_t> width(cells[0].size(), 0);
   for (auto& row : cells)
     for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], base::CharacterCount(row[i]));
@@ -104,6 +99,10 @@ std::string BatchJson(const std::vector<BatchRow>& rows) {
     for (const BatchColumn& c : BatchColumns()) j[c.json] = r.*c.value ? Number(*(r.*c.value)) : nullptr;
     if (!r.materialUnit.empty()) j["materialUnit"] = r.materialUnit;
     if (!r.serviceUnit.empty()) j["serviceUnit"] = r.serviceUnit;
+    // The quote's choices: the figures are those of all copies.
+    j["copies"] = r.copies;
+    if (!r.material.empty()) j["material"] = base::ValidUtf8(r.material);
+    if (!r.service.empty()) j["service"] = base::ValidUtf8(r.service);
     j["error"] = r.error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(base::ValidUtf8(r.error));
     a.push_back(std::move(j));
   }

@@ -15,8 +15,11 @@ namespace cli {
 // The rows as CSV (a header line, CRLF line ends), as a text table for a terminal (names and
 // errors escaped, BatchTable), and as a JSON array (BatchJson: a name that is not UTF-8 also
 // carries its bytes in hex as "fileBytes").
-std::string BatchCsv(const std::vector<BatchRow>& rows);
-std::string BatchTable(const std::vector<BatchRow>& rows);
+// CSV and the table are the quote's (BatchQuote.h): the figures with their units in the header, the
+// quote's columns when `quoted`, a totals row, numbers with the decimal separator given (";"
+// between CSV cells when it is ",").
+std::string BatchCsv(const std::vector<BatchRow>& rows, bool quoted = false, char decimal = '.');
+std::string BatchTable(const std::vector<BatchRow>& rows, bool quoted = false, char decimal = '.');
 std::string BatchJson(const std::vector<BatchRow>& rows);
 
 // A file the rows are written to: the option that named it, its path, and its bytes.

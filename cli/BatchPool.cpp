@@ -114,8 +114,10 @@ int Launch(Worker& w, const PoolOptions& o) {
   return 0;
 }
 
-bool Send(Worker& w, const std::string& file) {
-  const std::string frame = Frame(file);
+// A request: the file, the material and service entries to price it with, and "picture" when its
+// rows are to carry a picture.
+bool Send(Worker& w, const std::string& file, const PriceChoice& choice, bool picture) {
+  const std::string frame = Frame(file) + Frame(choice.material) + Frame(choice.service) + Frame(picture ? "picture" : "");
   size_t done = 0;
   while (done < frame.size()) {
     const ssize_t n = ::write(w.in, frame.data() + done, frame.size() - done);
@@ -198,7 +200,8 @@ class Pool {
       idle->errText.clear();
       idle->file = next_++;
       idle->started = Clock::now();
-      if (!Send(*idle, files_[*idle->file])) idle->exited = true;
+      const size_t i = *idle->file;
+      if (!Send(*idle, files_[i], i < o_.choices.size() ? o_.choices[i] : PriceChoice{}, o_.pictures)) idle->exited = true;
     }
   }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BatchRow.h"
+#include "QuotePricing.h"
 
 namespace cli {
 
@@ -21,6 +22,10 @@ struct PoolOptions {
   // A worker ends after this many files and a fresh one takes its place; 0: it measures until the
   // files run out. (1 is a process per file: the benchmark compares the two.)
   size_t filesPerWorker = 0;
+  // The price entries each file is priced with (parallel to the files; none: the lists' first),
+  // and whether each row carries a picture of what was measured.
+  std::vector<PriceChoice> choices;
+  bool pictures = false;
 };
 
 // Called after each file with the number done and a file still being measured (or empty).

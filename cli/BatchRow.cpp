@@ -39,6 +39,7 @@ std::string EncodeRecord(const std::vector<BatchRow>& rows) {
       if (const auto& v = row.*c.value) j[c.json] = *v;
     j["materialUnit"] = row.materialUnit;
     j["serviceUnit"] = row.serviceUnit;
+    if (!row.picture.empty()) j["picture"] = row.picture;
     // Error texts name the file; they are read by people, so U+FFFD for bytes that are no UTF-8.
     j["error"] = base::ValidUtf8(row.error);
     a.push_back(std::move(j));
@@ -64,6 +65,7 @@ bool DecodeRecord(const std::string& text, std::vector<BatchRow>& rows) {
     };
     text("materialUnit", row.materialUnit);
     text("serviceUnit", row.serviceUnit);
+    text("picture", row.picture);
     text("error", row.error);
     rows.push_back(std::move(row));
   }

@@ -19,6 +19,11 @@ struct BatchRow {
   // "m", "m2", "in", "in2"), amounts in the price lists' currency.
   std::optional<double> materialQuantity, materialCost, serviceQuantity, serviceCost, totalCost;
   std::string materialUnit, serviceUnit;
+  // The quote's choices for the job: copies (figures are those of all copies), and the names of the
+  // price entries every shape was priced with.
+  int copies = 1;
+  std::string material, service;
+  std::string picture;  // what was measured, as a PNG data URI (when the batch asked for pictures)
   std::string error;  // empty when the document was measured
 
   bool Measured() const { return error.empty(); }

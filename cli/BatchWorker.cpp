@@ -12,6 +12,7 @@
 
 #include "Automation.h"
 #include "OpenDocument.h"
+#include "Proof.h"
 #include "SvgImport.h"
 #include "entry/ToolRegistry.h"
 #include "illustrator/GeometryModel.h"
@@ -88,7 +89,7 @@ const char* AreaUnitName(int unit) {
 }
 
 // The three tools one after another on the open document, each figure read from the tool's model.
-void MeasureOpenDocument(BatchRow& row, const std::string& log) {
+void MeasureOpenDocument(BatchRow& row, const std::string& log, const PriceChoice& choice, bool picture) {
   const std::string failed = " tool failed; the reason is in " + log;
   if (!Start("length")) {
     row.error = "the Length" + failed;
@@ -115,7 +116,8 @@ void MeasureOpenDocument(BatchRow& row, const std::string& log) {
   row.notCurves = illustrator::ShapeData.NotCurves;
   row.materialQuantity = row.materialCost = row.serviceQuantity = row.serviceCost = row.totalCost = 0.0;
   tools::TParameters p;
-  if (const tools::TeCostFm* cost = tools::eCostFm.Get(); cost && cost->Visible()) {
+  if (tools::TeCostFm* cost = tools::eCostFm.Get(); cost && cost->Visible()) {
+    ChoosePrices(*cost, choice);
     p = cost->P;
     const tools::TCostTotals t = tools::CostTotals(cost->FD);
     row.materialQuantity = p.SheetAsLength ? ui::LengthToUnits(t.MediaLength, p.Units, -1)
@@ -129,6 +131,15 @@ void MeasureOpenDocument(BatchRow& row, const std::string& log) {
   }
   row.materialUnit = p.SheetAsLength ? LengthUnitName(p.Units) : AreaUnitName(p.Units);
   row.serviceUnit = p.UseLength ? LengthUnitName(p.Units) : AreaUnitName(p.Units);
+  if (picture) {
+    // The Cost tool read the geometry and flattened it: the shapes it priced.
+    ProofStyle thumbnail;
+    thumbnail.size = 220;
+    thumbnail.dimensions = thumbnail.legend = false;
+    std::string why;
+    const std::string png = DrawProof(illustrator::ShapeData, thumbnail, ProofFormat::Png, why);
+    if (!png.empty()) row.picture = DataUri(png);
+  }
   CloseAllWindows();
 }
 
@@ -145,7 +156,7 @@ DocumentMeasurer::~DocumentMeasurer() {
   platform::SetCurrent(nullptr);
 }
 
-std::vector<BatchRow> DocumentMeasurer::Measure(const std::string& file) {
+std::vector<BatchRow> DocumentMeasurer::Measure(const std::string& file, const PriceChoice& choice, bool picture) {
   // A document with pages gives a row per page; one without pages a row of page 0.
   std::string why;
   host::DocumentFormat format = host::DocumentFormat::Unknown;
@@ -160,11 +171,12 @@ std::vector<BatchRow> DocumentMeasurer::Measure(const std::string& file) {
   }
   std::vector<BatchRow> rows;
   for (int page = 1; page <= pages; ++page)
-    rows.push_back(MeasurePage(file, page, format == host::DocumentFormat::Pdf ? page : 0));
+    rows.push_back(MeasurePage(file, page, format == host::DocumentFormat::Pdf ? page : 0, choice, picture));
   return rows;
 }
 
-BatchRow DocumentMeasurer::MeasurePage(const std::string& file, int page, int rowPage) {
+BatchRow DocumentMeasurer::MeasurePage(const std::string& file, int page, int rowPage, const PriceChoice& choice,
+                                       bool picture) {
   BatchRow row;
   row.file = file;
   row.page = rowPage;
@@ -185,7 +197,7 @@ BatchRow DocumentMeasurer::MeasurePage(const std::string& file, int page, int ro
   headless::ScriptedUser user(*platform_);
   user.cancel = true;
   try {
-    MeasureOpenDocument(row, platform_->MapPath("c:\\Ralo\\log.txt"));
+    MeasureOpenDocument(row, platform_->MapPath("c:\\Ralo\\log.txt"), choice, picture);
   } catch (const std::exception& e) {
     row.error = std::string("measuring failed: ") + e.what();
   }
@@ -234,17 +246,26 @@ int RunBatchWorker(const std::string& root, const std::string& fault, int in, in
   DocumentMeasurer measurer(root);
   FrameReader requests;
   char buf[4096];
-  while (true) {
-    std::string file;
-    while (!requests.Next(file)) {
-      if (requests.Broken()) return 2;
+  // The next frame of the request; false at the end of the input (`ended`: between requests).
+  auto next = [&](std::string& payload, int& rc) {
+    while (!requests.Next(payload)) {
+      if (requests.Broken()) return rc = 2, false;
       const ssize_t n = ::read(in, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return requests.Pending() ? 2 : 0;  // the parent has no more files
+      if (n <= 0) return rc = requests.Pending() ? 2 : 0, false;  // the parent has no more files
       requests.Append(buf, static_cast<size_t>(n));
     }
+    return true;
+  };
+  while (true) {
+    std::string file, picture;
+    PriceChoice choice;
+    int rc = 0;
+    if (!next(file, rc)) return rc;
+    // A request cut short is a broken stream.
+    if (!next(choice.material, rc) || !next(choice.service, rc) || !next(picture, rc)) return 2;
     InjectFault(fault, file);
-    if (!WriteAll(out, Frame(EncodeRecord(measurer.Measure(file))))) return 1;
+    if (!WriteAll(out, Frame(EncodeRecord(measurer.Measure(file, choice, picture == "picture"))))) return 1;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BatchRow.h"
+#include "QuotePricing.h"
 
 namespace headless {
 class HeadlessPlatform;
@@ -48,16 +49,18 @@ class DocumentMeasurer {
 
   // The rows of one document: one, or one per page. A document that cannot be read or measured
   // gives its row with the error.
-  std::vector<BatchRow> Measure(const std::string& file);
+  // The rows are priced with the chosen entries and carry a picture when asked.
+  std::vector<BatchRow> Measure(const std::string& file, const PriceChoice& choice = {}, bool picture = false);
 
  private:
   // The row of page `page` of the file (1 for a document without pages), numbered rowPage.
-  BatchRow MeasurePage(const std::string& file, int page, int rowPage);
+  BatchRow MeasurePage(const std::string& file, int page, int rowPage, const PriceChoice& choice, bool picture);
 
   std::unique_ptr<headless::HeadlessPlatform> platform_;
 };
 
-// The worker process's loop: files from `in`, records to `out`, until `in` ends. `fault` is a test
+// The worker process's loop: requests (the file, the material and service entries, "picture" or
+// nothing: four frames) from `in`, records to `out`, until `in` ends. `fault` is a test
 // hook: "crash:NAME" or "hang:NAME" makes the worker fail so on the file named NAME. Returns the
 // exit code.
 int RunBatchWorker(const std::string& root, const std::string& fault, int in, int out);

@@ -106,6 +106,7 @@ std::vector<QuoteCell> QuoteTable::Totals() const {
       if (c < row.size() && row[c].number && std::isfinite(*row[c].number)) sum += *row[c].number, any = true;
     if (any) totals[c].number = sum;
   }
+  if (!totalsNote.empty() && totals.size() > 1 && !columns.back().total) totals.back().text = totalsNote;
   return totals;
 }
 
@@ -184,7 +185,8 @@ std::string QuoteHtml(const QuoteTable& table, char decimal) {
       if (cell.number)
         out += "<td class=\"n\">" + Html(PageNumber(*cell.number, table.columns[i].decimals, decimal)) + "</td>";
       else
-        out += std::string(error && !cell.text.empty() && i > 0 ? "<td class=\"err\">" : "<td>") + Html(cell.text) + "</td>";
+        out += std::string(error && !cell.text.empty() && i + 1 == table.columns.size() ? "<td class=\"err\">" : "<td>") +
+               Html(cell.text) + "</td>";
     }
     return out;
   };
@@ -192,7 +194,7 @@ std::string QuoteHtml(const QuoteTable& table, char decimal) {
     const std::string name = table.rows[k].empty() ? std::string() : table.rows[k][0].text;
     h += "<tr><td class=\"pic\">";
     if (k < table.pictures.size() && !table.pictures[k].empty())
-      h += "<img src=\"" + DataUri(table.pictures[k]) + "\" alt=\"what was measured in " + Html(name) + "\">";
+      h += "<img src=\"" + Html(table.pictures[k]) + "\" alt=\"what was measured in " + Html(name) + "\">";
     h += "</td>" + cells(table.rows[k], true) + "</tr>\n";
   }
   h += "</tbody>\n<tfoot><tr class=\"total\"><td></td>" + cells(table.Totals(), false) + "</tr></tfoot>\n";

@@ -29,11 +29,12 @@ struct QuoteCell {
 struct QuoteTable {
   std::vector<QuoteColumn> columns;  // the first is the file
   std::vector<std::vector<QuoteCell>> rows;
-  std::vector<std::string> pictures;  // PNG bytes of each row's picture (the HTML page), or empty
+  std::vector<std::string> pictures;  // each row's picture as a data URI (the HTML page), or empty
   std::string title = "Quote";
+  std::string totalsNote;  // said in the totals row's last column (which rows the totals leave out)
 
   // The totals row: "TOTAL" in the first column, the sums of the summed columns over the rows
-  // that have the figure.
+  // that have the figure, the note in the last column.
   std::vector<QuoteCell> Totals() const;
 };
 

@@ -110,6 +110,7 @@ int RunCommand(const cli::Options& o, const cli::BatchOptions& batch, const std:
     cli::BatchOptions b = batch;
     b.root = o.root;
     b.json = o.json;
+    b.decimal = o.decimal;
     b.paths = args;
     b.progress = ::isatty(2) == 1;
     return cli::RunBatch(b, std::cout, std::cerr);
@@ -224,6 +225,27 @@ void AddBatchOptions(CLI::App& app, Command& c) {
       ->check(Number(false))
       ->group(kBatchGroup);
   app.add_option("--csv", batch.csv, "batch: write the rows to this CSV file")
+      ->check(NotEmpty("a file name"))
+      ->group(kBatchGroup);
+  app.add_option("--xlsx", batch.xlsx, "batch: write the rows to this workbook")
+      ->check(NotEmpty("a file name"))
+      ->group(kBatchGroup);
+  app.add_option("--html", batch.html, "batch: write a page with the rows and a picture of each job")
+      ->check(NotEmpty("a file name"))
+      ->group(kBatchGroup);
+  app.add_option("--material", batch.material, "batch: price every file with this material entry")
+      ->check(NotEmpty("an entry's name"))
+      ->group(kBatchGroup);
+  app.add_option("--service", batch.service, "batch: price every file with this service entry")
+      ->check(NotEmpty("an entry's name"))
+      ->group(kBatchGroup);
+  app.add_option("--copies", batch.copies, "batch: the copies of each job (quantities and costs times N)")
+      ->option_text("N")
+      ->check(Number(true))
+      ->check(CLI::Range(1, 1000000))
+      ->group(kBatchGroup);
+  app.add_option("--list", batch.list, "batch: a jobs list (CSV: file, copies, material, service)")
+      ->option_text("FILE.csv")
       ->check(NotEmpty("a file name"))
       ->group(kBatchGroup);
   // The batch's worker processes, and a test hook that makes one fail.

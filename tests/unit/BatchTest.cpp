@@ -335,7 +335,7 @@ TEST_F(BatchTest, TheCsvReadsBackExactlyAndIsReplacedWhole) {
   std::string header, line;
   std::getline(in, header);
   EXPECT_EQ(header,
-            "file,shapes,not_curves,length_mm,area_mm2,material_quantity,material_cost,service_quantity,"
+            "file,shapes,not_curves,length_mm,area_mm2,material_quantity_m,material_cost,service_quantity_m2,"
             "service_cost,total_cost,error\r");
   std::getline(in, line);
   const std::string quoted = "\"" + dir.string() + "/comma, \"\"quoted\"\".svg\",";
@@ -448,7 +448,7 @@ TEST_F(BatchTest, MoreJobsThanTheOpenFileLimitAllowsWaitForAFreeWorker) {
   for (int i = 0; i < 40; ++i) args.push_back(Svg("f" + std::to_string(i) + ".svg", 1));
   EXPECT_EQ(ExitCode(StartRalo(args, dir / "output", 64)), 0) << ReadAll(dir / "output");
   const std::string csv = ReadAll(dir / "rows.csv");
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 41) << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 42) << csv;  // the header, 40 rows, the totals
   EXPECT_EQ(csv.find("worker"), std::string::npos) << csv;
 }
 

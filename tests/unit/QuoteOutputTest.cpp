@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "BrowserRender.h"
+#include "Proof.h"
 #include "QuoteOutput.h"
 
 namespace {
@@ -157,7 +158,7 @@ TEST_F(QuoteWorkbookTest, NumbersAreNumbersUnitsAreInTheHeaderAndTheTotalsAreBol
 
 TEST(QuoteOutput, ThePageHoldsEveryRowItsPictureAndTheTotalsAndFetchesNothing) {
   QuoteTable t = Sample();
-  t.pictures = {"\x89PNG-a", "", "\x89PNG-c"};
+  t.pictures = {cli::DataUri("\x89PNG-a"), "", cli::DataUri("\x89PNG-c")};
   const std::string page = cli::QuoteHtml(t, ',');
   EXPECT_NE(page.find("default-src 'none'; img-src data:"), std::string::npos);
   EXPECT_EQ(page.find("http://"), std::string::npos);
