@@ -1,5 +1,6 @@
 #include "BatchQuote.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -86,7 +87,10 @@ bool ReadJobList(const std::string& path, const PriceChoice& defaults, std::vect
   int column[4] = {0, 1, 2, 3};
   const char* names[4] = {"file", "copies", "material", "service"};
   size_t start = 0;
-  if (!records.empty() && !records[0].empty() && ui::EqualsNoCase(ui::Trim(records[0][0]), "file")) {
+  const bool header = !records.empty() && std::any_of(records[0].begin(), records[0].end(), [](const std::string& c) {
+    return ui::EqualsNoCase(ui::Trim(c), "file");
+  });
+  if (header) {
     for (int& c : column) c = -1;
     for (size_t i = 0; i < records[0].size(); ++i)
       for (int k = 0; k < 4; ++k)

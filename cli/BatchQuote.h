@@ -17,7 +17,7 @@ struct BatchJob {
 };
 
 // The jobs of a jobs list: a CSV file (",", or ";" when its first line has ";" and no ",") with
-// the columns file, copies, material and service, in any order after a header line naming them,
+// the columns file, copies, material and service, in any order after a header line that names them (with "file"),
 // else in that order; an empty cell takes `defaults`. A relative file is taken from the list's
 // folder. False with the reason (which line) when the list cannot be used.
 bool ReadJobList(const std::string& path, const PriceChoice& defaults, std::vector<BatchJob>& jobs, std::string& why);
