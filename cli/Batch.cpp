@@ -30,7 +30,7 @@ std::vector<OutputTarget> BatchTargets(const BatchOptions& o) {
   const char decimal = Decimal(o);
   const bool quoted = Quoted(o);
   if (!o.csv.empty())
-    targets.push_back({"--csv", o.csv, [=](const std::vector<BatchRow>& rows) { return BatchCsv(rows, quoted, decimal); }});
+    targets.push_back({"--csv", o.csv, [=](const std::vector<BatchRow>& rows) { return QuotedBatchCsv(rows, quoted, decimal); }});
   if (!o.xlsx.empty())
     targets.push_back({"--xlsx", o.xlsx, [=](const std::vector<BatchRow>& rows) {
                          std::string why;

@@ -52,7 +52,9 @@ std::string Hex(const std::string& bytes) {
 
 }  // namespace
 
-std::string BatchCsv(const std::vector<BatchRow>& rows, bool quoted, char decimal) {
+std::string BatchCsv(const std::vector<BatchRow>& rows) { return QuotedBatchCsv(rows, false, '.'); }
+
+std::string QuotedBatchCsv(const std::vector<BatchRow>& rows, bool quoted, char decimal) {
   return QuoteCsv(BatchQuote(rows, quoted), decimal);
 }
 

@@ -18,7 +18,8 @@ namespace cli {
 // CSV and the table are the quote's (BatchQuote.h): the figures with their units in the header, the
 // quote's columns when `quoted`, a totals row, numbers with the decimal separator given (";"
 // between CSV cells when it is ",").
-std::string BatchCsv(const std::vector<BatchRow>& rows, bool quoted = false, char decimal = '.');
+std::string BatchCsv(const std::vector<BatchRow>& rows);
+std::string QuotedBatchCsv(const std::vector<BatchRow>& rows, bool quoted, char decimal);
 std::string BatchTable(const std::vector<BatchRow>& rows, bool quoted = false, char decimal = '.');
 std::string BatchJson(const std::vector<BatchRow>& rows);
 
