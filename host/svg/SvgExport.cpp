@@ -182,17 +182,17 @@ std::vector<const Item*> PathsOf(const Item& item) {
 }  // namespace
 
 uint64_t detail::ShapeHash(const Item& item) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a over the bits
-  auto mix = [&](const void* p, size_t n) {
-    const unsigned char* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  uint64_t h = 1469598103934665603ull;
+  // Word by word: the bits of each number, mixed so that no two fields cancel.
+  auto mix = [&](uint64_t w) {
+    h = (h ^ w) * 1099511628211ull;
+    h ^= h >> 29;
   };
   for (const Item* p : PathsOf(item)) {
-    const uint64_t n = p->points.size();
-    mix(&n, sizeof n);
-    mix(&p->closed, sizeof p->closed);
+    mix(p->points.size());
+    mix(p->closed);
     for (const PathPoint& q : p->points)
-      for (double v : {q.ax, q.ay, q.lx, q.ly, q.rx, q.ry}) mix(&v, sizeof v);
+      for (double v : {q.ax, q.ay, q.lx, q.ly, q.rx, q.ry}) mix(std::bit_cast<uint64_t>(v));
   }
   return h;
 }
@@ -283,7 +283,6 @@ class Writer {
 
   Affine toUser_;
   double left_, top_;
-  std::set<std::string> ids_;
 
  public:
   size_t depth_ = 0;  // the deepest nesting of groups written
