@@ -70,7 +70,8 @@ class ItemList {
   using iterator = std::vector<ItemPtr>::iterator;
   using const_iterator = std::vector<ItemPtr>::const_iterator;
 
-  explicit ItemList(Kind kind = kContainer);
+  ItemList() : ItemList(kContainer) {}
+  explicit ItemList(Kind kind);
   ItemList(std::vector<ItemPtr> items);  // NOLINT: reads like a vector
   ItemList(std::initializer_list<ItemPtr> items);
   ItemList(const ItemList& o);
