@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -36,12 +34,6 @@ std::string Value(const std::optional<double>& v) { return v ? JsonNumber(*v) : 
 
 // The file's name for a reader: the row's page after it when it has one.
 std::string RowName(const BatchRow& r) { return r.page > 0 ? r.file + " #" + std::to_string(r.page) : r.file; }
-
-nlohmann::ordered_json Number(double d) {
-  // Whole numbers are written without a fraction, as integers are.
-  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return static_cast<int64_t>(d);
-  return d;
-}
 
 std::string Hex(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -90,25 +82,25 @@ std::string BatchTable(const std::vector<BatchRow>& rows, bool quoted, char deci
 }
 
 std::string BatchJson(const std::vector<BatchRow>& rows) {
-  nlohmann::ordered_json a = nlohmann::ordered_json::array();
+  Json a = Json::array();
   for (const BatchRow& r : rows) {
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    Json j = Json::object();
     const std::string readable = base::ValidUtf8(r.file);
     j["file"] = readable;
     // The name's bytes, when U+FFFD stands for some of them in "file": two such names stay apart.
     if (readable != r.file) j["fileBytes"] = Hex(r.file);
     if (r.page > 0) j["page"] = r.page;
-    for (const BatchColumn& c : BatchColumns()) j[c.json] = r.*c.value ? Number(*(r.*c.value)) : nullptr;
+    for (const BatchColumn& c : BatchColumns()) j[c.json] = r.*c.value ? Json(*(r.*c.value)) : Json(nullptr);
     if (!r.materialUnit.empty()) j["materialUnit"] = r.materialUnit;
     if (!r.serviceUnit.empty()) j["serviceUnit"] = r.serviceUnit;
     // The quote's choices: the figures are those of all copies.
     j["copies"] = r.copies;
     if (!r.material.empty()) j["material"] = base::ValidUtf8(r.material);
     if (!r.service.empty()) j["service"] = base::ValidUtf8(r.service);
-    j["error"] = r.error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(base::ValidUtf8(r.error));
+    j["error"] = r.error.empty() ? Json(nullptr) : Json(r.error);
     a.push_back(std::move(j));
   }
-  return a.dump(2) + "\n";
+  return DumpJson(a) + "\n";
 }
 
 bool CheckOutputTargets(const std::vector<OutputTarget>& targets, const std::vector<std::string>& inputs,

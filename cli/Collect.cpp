@@ -20,11 +20,11 @@ namespace {
 // An item that draws nothing has no box: null, never the empty box's infinite extremes.
 Json Box(const TBoundRect& b) {
   if (b.IsEmpty()) return Json(nullptr);
-  Json j = Json::MakeObject();
-  j.Set("Left", b.Left);
-  j.Set("Right", b.Right);
-  j.Set("Bottom", b.Bottom);
-  j.Set("Top", b.Top);
+  Json j = Json::object();
+  j["Left"] = b.Left;
+  j["Right"] = b.Right;
+  j["Bottom"] = b.Bottom;
+  j["Top"] = b.Top;
   return j;
 }
 
@@ -44,40 +44,40 @@ std::string BoxText(const TBoundRect& b) {
 }  // namespace
 
 Json DescribeCollection(const TShapeData& d) {
-  Json j = Json::MakeObject();
-  j.Set("count", d.count);
-  j.Set("NotCurves", d.NotCurves);
-  j.Set("FileName", d.FileName);
-  j.Set("PageSizeX", d.PageSizeX);
-  j.Set("PageSizeY", d.PageSizeY);
-  j.Set("PageOriginX", d.PageOriginX);
-  j.Set("PageOriginY", d.PageOriginY);
-  j.Set("BoundBox", Box(d.BoundBox));
-  Json shapes = Json::MakeArray();
+  Json j = Json::object();
+  j["count"] = d.count;
+  j["NotCurves"] = d.NotCurves;
+  j["FileName"] = d.FileName;
+  j["PageSizeX"] = d.PageSizeX;
+  j["PageSizeY"] = d.PageSizeY;
+  j["PageOriginX"] = d.PageOriginX;
+  j["PageOriginY"] = d.PageOriginY;
+  j["BoundBox"] = Box(d.BoundBox);
+  Json shapes = Json::array();
   for (const auto& s : d.Shape) {
-    Json js = Json::MakeObject();
-    js.Set("Name", s.Name);
-    js.Set("Color", static_cast<double>(s.Color));
-    js.Set("Length", s.Length);
-    js.Set("SbpCount", s.SbpCount);
-    js.Set("BoundBox", Box(s.BoundBox));
-    Json sbps = Json::MakeArray();
+    Json js = Json::object();
+    js["Name"] = s.Name;
+    js["Color"] = static_cast<double>(s.Color);
+    js["Length"] = s.Length;
+    js["SbpCount"] = s.SbpCount;
+    js["BoundBox"] = Box(s.BoundBox);
+    Json sbps = Json::array();
     for (const auto& p : s.Sbp) {
-      Json jp = Json::MakeObject();
-      jp.Set("Closed", p.Closed);
-      jp.Set("Evenodd", p.Evenodd);
-      jp.Set("IsCurve", p.IsCurve);
-      jp.Set("IsOutside", p.IsOutside);
-      jp.Set("Length", p.Length);
-      jp.Set("BezierCount", p.BezierCount);
-      jp.Set("NodeCount", p.NodeCount);
-      jp.Set("BoundBox", Box(p.BoundBox));
-      sbps.Push(jp);
+      Json jp = Json::object();
+      jp["Closed"] = p.Closed;
+      jp["Evenodd"] = p.Evenodd;
+      jp["IsCurve"] = p.IsCurve;
+      jp["IsOutside"] = p.IsOutside;
+      jp["Length"] = p.Length;
+      jp["BezierCount"] = p.BezierCount;
+      jp["NodeCount"] = p.NodeCount;
+      jp["BoundBox"] = Box(p.BoundBox);
+      sbps.push_back(jp);
     }
-    js.Set("Sbp", sbps);
-    shapes.Push(js);
+    js["Sbp"] = sbps;
+    shapes.push_back(js);
   }
-  j.Set("Shape", shapes);
+  j["Shape"] = shapes;
   return j;
 }
 

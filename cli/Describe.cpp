@@ -16,78 +16,78 @@ bool HasCaption(const std::string& cls) {
 }
 
 Json Strings(const std::vector<std::string>& v) {
-  Json a = Json::MakeArray();
-  for (auto& s : v) a.Push(s);
+  Json a = Json::array();
+  for (auto& s : v) a.push_back(s);
   return a;
 }
 
 }  // namespace
 
 Json DescribeComponent(const vcl::Component& c) {
-  Json j = Json::MakeObject();
-  j.Set("name", c.Name);
-  j.Set("class", c.ClassName());
+  Json j = Json::object();
+  j["name"] = c.Name;
+  j["class"] = c.ClassName();
   const auto* ctl = dynamic_cast<const vcl::Control*>(&c);
   const auto* item = dynamic_cast<const vcl::MenuItem*>(&c);
-  j.Set("enabled", ctl ? ctl->Enabled() : (item ? item->Enabled : true));
-  j.Set("visible", ctl ? ctl->Visible() : item != nullptr);
-  if (item) j.Set("caption", item->Caption);
+  j["enabled"] = ctl ? ctl->Enabled() : (item ? item->Enabled : true);
+  j["visible"] = ctl ? ctl->Visible() : item != nullptr;
+  if (item) j["caption"] = item->Caption;
   if (!ctl) return j;
   const std::string& cls = c.ClassName();
-  if (HasCaption(cls)) j.Set("caption", ctl->Caption());
+  if (HasCaption(cls)) j["caption"] = ctl->Caption();
   if (auto* e = dynamic_cast<const vcl::Edit*>(ctl)) {
-    j.Set("text", e->Text());
-    if (auto* n = dynamic_cast<const ui::TRaloNumericEdit*>(ctl)) j.Set("value", n->Value());
+    j["text"] = e->Text();
+    if (auto* n = dynamic_cast<const ui::TRaloNumericEdit*>(ctl)) j["value"] = n->Value();
   }
-  if (auto* cb = dynamic_cast<const vcl::CheckBox*>(ctl)) j.Set("checked", cb->Checked());
+  if (auto* cb = dynamic_cast<const vcl::CheckBox*>(ctl)) j["checked"] = cb->Checked();
   if (auto* combo = dynamic_cast<const vcl::ComboBox*>(ctl)) {
-    j.Set("items", Strings(combo->Items()));
-    j.Set("index", combo->ItemIndex());
+    j["items"] = Strings(combo->Items());
+    j["index"] = combo->ItemIndex();
   }
   if (auto* clb = dynamic_cast<const vcl::CheckListBox*>(ctl)) {
-    j.Set("items", Strings(clb->Items()));
-    Json checked = Json::MakeArray();
-    for (size_t i = 0; i < clb->Items().size(); ++i) checked.Push(clb->Checked(static_cast<int>(i)));
-    j.Set("checked", checked);
+    j["items"] = Strings(clb->Items());
+    Json checked = Json::array();
+    for (size_t i = 0; i < clb->Items().size(); ++i) checked.push_back(clb->Checked(static_cast<int>(i)));
+    j["checked"] = checked;
   } else if (auto* lb = dynamic_cast<const vcl::ListBox*>(ctl)) {
-    j.Set("items", Strings(lb->Items()));
+    j["items"] = Strings(lb->Items());
   }
   if (auto* lv = dynamic_cast<const vcl::ListView*>(ctl)) {
-    Json cols = Json::MakeArray();
-    for (auto& col : lv->Columns()) cols.Push(col.Caption);
-    j.Set("columns", cols);
-    Json rows = Json::MakeArray();
+    Json cols = Json::array();
+    for (auto& col : lv->Columns()) cols.push_back(col.Caption);
+    j["columns"] = cols;
+    Json rows = Json::array();
     for (auto& it : lv->Items()) {
-      Json row = Json::MakeArray();
-      row.Push(it.Caption);
-      for (auto& s : it.SubItems) row.Push(s);
-      rows.Push(row);
+      Json row = Json::array();
+      row.push_back(it.Caption);
+      for (auto& s : it.SubItems) row.push_back(s);
+      rows.push_back(row);
     }
-    j.Set("items", rows);
+    j["items"] = rows;
   }
-  if (auto* pb = dynamic_cast<const vcl::ProgressBar*>(ctl)) j.Set("position", pb->Position());
-  if (auto* pc = dynamic_cast<const vcl::PageControl*>(ctl)) j.Set("index", pc->ActivePageIndex());
+  if (auto* pb = dynamic_cast<const vcl::ProgressBar*>(ctl)) j["position"] = pb->Position();
+  if (auto* pc = dynamic_cast<const vcl::PageControl*>(ctl)) j["index"] = pc->ActivePageIndex();
   return j;
 }
 
 Json DescribeForm(const vcl::Form& form) {
-  Json j = Json::MakeObject();
-  j.Set("class", form.ClassName());
-  j.Set("name", form.Name);
-  j.Set("caption", form.Caption());
-  j.Set("modal", form.IsModal());
-  Json comps = Json::MakeArray();
-  for (int i = 0; i < form.ComponentCount(); ++i) comps.Push(DescribeComponent(*form.Components(i)));
-  j.Set("components", comps);
+  Json j = Json::object();
+  j["class"] = form.ClassName();
+  j["name"] = form.Name;
+  j["caption"] = form.Caption();
+  j["modal"] = form.IsModal();
+  Json comps = Json::array();
+  for (int i = 0; i < form.ComponentCount(); ++i) comps.push_back(DescribeComponent(*form.Components(i)));
+  j["components"] = comps;
   return j;
 }
 
 Json DescribeRun(const std::vector<Json>& windows, const std::vector<std::string>& messages) {
-  Json run = Json::MakeObject();
-  Json w = Json::MakeArray();
-  for (auto& x : windows) w.Push(x);
-  run.Set("windows", w);
-  run.Set("messages", Strings(messages));
+  Json run = Json::object();
+  Json w = Json::array();
+  for (auto& x : windows) w.push_back(x);
+  run["windows"] = w;
+  run["messages"] = Strings(messages);
   return run;
 }
 
@@ -110,9 +110,9 @@ std::string Shown(const std::string& s) {
 }
 
 std::string Cell(const Json& v) {
-  if (v.IsString()) return v.String();
-  if (v.IsBool()) return v.Bool() ? "yes" : "no";
-  if (v.IsNumber()) return JsonNumber(v.Number());
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_boolean()) return v.get<bool>() ? "yes" : "no";
+  if (v.is_number()) return JsonNumber(v.get<double>());
   return "";
 }
 
@@ -144,45 +144,45 @@ void Table(std::ostringstream& out, const std::vector<std::vector<std::string>>&
 
 std::string RenderText(const Json& run) {
   std::ostringstream out;
-  for (const Json& w : run.Find("windows")->Items()) {
-    out << "window " << w.Find("class")->String() << " \"" << w.Find("caption")->String() << "\""
-        << (w.Find("modal")->Bool() ? " (modal)" : "") << "\n";
-    for (const Json& c : w.Find("components")->Items()) {
-      if (!c.Find("visible")->Bool() && !c.Find("caption") && !c.Find("text")) continue;
-      std::string line = "  " + c.Find("name")->String() + " (" + c.Find("class")->String() + ")";
-      if (!c.Find("enabled")->Bool()) line += " disabled";
-      if (!c.Find("visible")->Bool()) line += " hidden";
-      if (auto* v = c.Find("caption")) line += ": " + Shown(v->String());
-      if (auto* v = c.Find("text")) line += ": " + Shown(v->String());
-      if (auto* v = c.Find("value")) line += " = " + Cell(*v);
-      if (auto* v = c.Find("checked"); v && v->IsBool()) line += v->Bool() ? " [x]" : " [ ]";
+  for (const Json& w : *Find(run, "windows")) {
+    out << "window " << Find(w, "class")->get<std::string>() << " \"" << Find(w, "caption")->get<std::string>() << "\""
+        << (Find(w, "modal")->get<bool>() ? " (modal)" : "") << "\n";
+    for (const Json& c : *Find(w, "components")) {
+      if (!Find(c, "visible")->get<bool>() && !Find(c, "caption") && !Find(c, "text")) continue;
+      std::string line = "  " + Find(c, "name")->get<std::string>() + " (" + Find(c, "class")->get<std::string>() + ")";
+      if (!Find(c, "enabled")->get<bool>()) line += " disabled";
+      if (!Find(c, "visible")->get<bool>()) line += " hidden";
+      if (auto* v = Find(c, "caption")) line += ": " + Shown(v->get<std::string>());
+      if (auto* v = Find(c, "text")) line += ": " + Shown(v->get<std::string>());
+      if (auto* v = Find(c, "value")) line += " = " + Cell(*v);
+      if (auto* v = Find(c, "checked"); v && v->is_boolean()) line += v->get<bool>() ? " [x]" : " [ ]";
       out << line << "\n";
-      if (auto* items = c.Find("items"); items && !c.Find("columns")) {
-        const Json* index = c.Find("index");
-        const Json* checked = c.Find("checked");
-        for (size_t i = 0; i < items->Items().size(); ++i) {
-          std::string mark = index && index->IsNumber() && static_cast<size_t>(index->Number()) == i &&
-                                     index->Number() >= 0 ? "> " : "  ";
-          if (checked && checked->IsArray()) mark = checked->Items()[i].Bool() ? "[x] " : "[ ] ";
-          out << "      " << mark << Shown(items->Items()[i].String()) << "\n";
+      if (auto* items = Find(c, "items"); items && !Find(c, "columns")) {
+        const Json* index = Find(c, "index");
+        const Json* checked = Find(c, "checked");
+        for (size_t i = 0; i < items->size(); ++i) {
+          std::string mark = index && index->is_number() && static_cast<size_t>(index->get<double>()) == i &&
+                                     index->get<double>() >= 0 ? "> " : "  ";
+          if (checked && checked->is_array()) mark = (*checked)[i].get<bool>() ? "[x] " : "[ ] ";
+          out << "      " << mark << Shown((*items)[i].get<std::string>()) << "\n";
         }
       }
-      if (auto* cols = c.Find("columns")) {
+      if (auto* cols = Find(c, "columns")) {
         std::vector<std::vector<std::string>> rows;
         std::vector<std::string> head;
-        for (auto& h : cols->Items()) head.push_back(h.String());
+        for (auto& h : *cols) head.push_back(h.get<std::string>());
         rows.push_back(head);
-        for (auto& r : c.Find("items")->Items()) {
+        for (auto& r : *Find(c, "items")) {
           std::vector<std::string> row;
-          for (auto& cell : r.Items()) row.push_back(Cell(cell));
+          for (auto& cell : r) row.push_back(Cell(cell));
           rows.push_back(row);
         }
         Table(out, rows, "      ");
       }
     }
   }
-  for (const Json& m : run.Find("messages")->Items()) out << "message: " << Shown(m.String()) << "\n";
-  if (const Json* c = run.Find("clipboard")) out << "clipboard: " << Shown(c->String()) << "\n";
+  for (const Json& m : *Find(run, "messages")) out << "message: " << Shown(m.get<std::string>()) << "\n";
+  if (const Json* c = Find(run, "clipboard")) out << "clipboard: " << Shown(c->get<std::string>()) << "\n";
   return out.str();
 }
 

@@ -1,55 +1,22 @@
-// The CLI's JSON values, built in the order they are printed, and written through nlohmann-json.
+// The CLI's JSON: nlohmann-json's values with their members in the order they were set, and the
+// layout the CLI prints them in.
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
-#include <utility>
-#include <variant>
-#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace cli {
 
-class Json {
- public:
-  using Array = std::vector<Json>;
-  using Object = std::vector<std::pair<std::string, Json>>;
+using Json = nlohmann::ordered_json;
 
-  Json() : v_(nullptr) {}
-  Json(std::nullptr_t) : v_(nullptr) {}
-  Json(bool b) : v_(b) {}
-  Json(int i) : v_(static_cast<double>(i)) {}
-  Json(double d) : v_(d) {}
-  Json(const char* s) : v_(std::string(s)) {}
-  Json(std::string s) : v_(std::move(s)) {}
-  Json(Array a) : v_(std::move(a)) {}
-  Json(Object o) : v_(std::move(o)) {}
+// The member of an object, or null when it has none (or is no object).
+const Json* Find(const Json& object, const std::string& key);
 
-  static Json MakeObject() { return Json(Object{}); }
-  static Json MakeArray() { return Json(Array{}); }
-  // Adds a member to an object or an element to an array.
-  Json& Set(const std::string& key, Json value);
-  Json& Push(Json value);
-  const Json* Find(const std::string& key) const;
-
-  bool IsString() const { return std::holds_alternative<std::string>(v_); }
-  bool IsArray() const { return std::holds_alternative<Array>(v_); }
-  bool IsObject() const { return std::holds_alternative<Object>(v_); }
-  bool IsBool() const { return std::holds_alternative<bool>(v_); }
-  bool IsNumber() const { return std::holds_alternative<double>(v_); }
-  const std::string& String() const { return std::get<std::string>(v_); }
-  const Array& Items() const { return std::get<Array>(v_); }
-  const Object& Members() const { return std::get<Object>(v_); }
-  bool Bool() const { return std::get<bool>(v_); }
-  double Number() const { return std::get<double>(v_); }
-
-  // Arrays of plain values stay on one line; everything else is indented by `indent`.
-  std::string Dump(int indent = 2) const;
-
- private:
-  std::variant<std::nullptr_t, bool, double, std::string, Array, Object> v_;
-};
+// The value as the CLI prints it: two-space indents, members on their own lines, arrays of plain
+// values kept on one line; whole numbers without a fraction; invalid UTF-8 in a string or a key
+// becomes U+FFFD, one per ill-formed sequence, as everywhere the system cleans text.
+std::string DumpJson(const Json& value, int indent = 2);
 
 // A string as JSON writes it, quoted; invalid UTF-8 becomes U+FFFD.
 std::string JsonEscape(const std::string& s);

@@ -222,7 +222,7 @@ void CloseEveryWindow() {
 
 void PrintRun(const Options& o, int id, const Json& run, int automationCalls, std::ostream& out) {
   if (id != kCollect) {
-    out << (o.json ? run.Dump() + "\n" : RenderText(run));
+    out << (o.json ? DumpJson(run) + "\n" : RenderText(run));
     return;
   }
   if (!o.json) {
@@ -230,9 +230,9 @@ void PrintRun(const Options& o, int id, const Json& run, int automationCalls, st
     return;
   }
   Json j = DescribeCollection(illustrator::ShapeData);
-  j.Set("messages", *run.Find("messages"));
-  j.Set("automationCalls", automationCalls);
-  out << j.Dump() << "\n";
+  j["messages"] = *Find(run, "messages");
+  j["automationCalls"] = automationCalls;
+  out << DumpJson(j) << "\n";
 }
 
 // The first message by which the tool refused, or empty.
@@ -340,8 +340,8 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   started = started && !user.Crashed();
   user.AllStepsTaken();
   Json run = DescribeRun(log.Windows(), p.Messages);
-  if (!p.GetClipboardText().empty()) run.Set("clipboard", p.GetClipboardText());
-  run.Set("automationCalls", editor.faults.total);
+  if (!p.GetClipboardText().empty()) run["clipboard"] = p.GetClipboardText();
+  run["automationCalls"] = editor.faults.total;
   RunProof proof;
   if (user.Failure().empty() && (!o.png.empty() || !o.svgProof.empty()))
     proof = ProofOfRun(*id, p.Separator, !o.png.empty(), !o.svgProof.empty());
