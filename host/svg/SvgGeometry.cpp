@@ -1,7 +1,4 @@
 // Numbers, lengths, transforms and path geometry of SVG, in double precision.
-#include <2geom/path-sink.h>
-#include <2geom/svg-path-parser.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -235,162 +232,184 @@ Affine ViewBoxMap(double vbx, double vby, double vbw, double vbh, double width, 
 
 namespace {
 
-// Collects what lib2geom's parser reads into subpaths of cubics.
-class Collector : public Geom::PathSink {
- public:
-  explicit Collector(std::vector<Subpath>& out) : out_(out) {}
+// The number of arguments of a path command, or -1 for what is no command.
+int Arity(char c) {
+  switch (LowerChar(c)) {
+    case 'm': case 'l': case 't': return 2;
+    case 'h': case 'v': return 1;
+    case 'c': return 6;
+    case 's': case 'q': return 4;
+    case 'a': return 7;
+    case 'z': return 0;
+    default: return -1;
+  }
+}
 
-  void moveTo(Geom::Point const& p) override {
-    if (!Ok(p)) return;
-    out_.push_back({p[Geom::X], p[Geom::Y], {}, false});
-    sx_ = cx_ = p[Geom::X], sy_ = cy_ = p[Geom::Y];
-    open_ = true;
+// Reads path data into subpaths, segment by segment; stops at the first error (a letter that is
+// no command, a missing or malformed argument, a coordinate that overflows) with what was read
+// complete before it, as browsers draw such data.
+class PathReader {
+ public:
+  PathReader(std::string_view d, std::vector<Subpath>& out) : d_(d), out_(out) {}
+
+  bool Read() {
+    SkipWsp(d_, i_);
+    bool first = true;
+    while (i_ < d_.size()) {
+      const char cmd = d_[i_];
+      const int n = Arity(cmd);
+      if (n < 0 || (first && LowerChar(cmd) != 'm')) return false;
+      first = false;
+      ++i_;
+      SkipWsp(d_, i_);
+      if (n == 0) {
+        Close();
+        last_ = 'z';
+        continue;
+      }
+      // The first set of arguments is required; more sets repeat the command (after a moveto,
+      // as linetos).
+      char c = cmd;
+      for (bool firstSet = true;; firstSet = false) {
+        size_t p = i_;
+        if (!firstSet) {
+          SkipCommaWsp(d_, p);
+          if (p >= d_.size() || !StartsNumber(d_[p])) break;
+        }
+        double v[7];
+        if (!Arguments(c, p, v)) return false;
+        i_ = p;
+        if (!Apply(c, v)) return false;
+        if (LowerChar(c) == 'm') c = c == 'm' ? 'l' : 'L';
+      }
+      SkipWsp(d_, i_);
+    }
+    return true;
   }
-  void lineTo(Geom::Point const& p) override {
-    if (!Ok(p) || !Open()) return;
-    Add({cx_, cy_, p[Geom::X], p[Geom::Y], p[Geom::X], p[Geom::Y]});
+
+ private:
+  static bool StartsNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
+
+  // One set of the command's arguments at p; arc flags are single digits.
+  bool Arguments(char cmd, size_t& p, double* v) const {
+    const int n = Arity(cmd);
+    const bool arc = LowerChar(cmd) == 'a';
+    for (int k = 0; k < n; ++k) {
+      if (k > 0) SkipCommaWsp(d_, p);
+      if (arc && (k == 3 || k == 4)) {
+        if (p >= d_.size() || (d_[p] != '0' && d_[p] != '1')) return false;
+        v[k] = d_[p++] == '1';
+      } else if (!ScanNumber(d_, p, v[k])) {
+        return false;
+      }
+    }
+    return true;
   }
-  void curveTo(Geom::Point const& c0, Geom::Point const& c1, Geom::Point const& p) override {
-    if (!Ok(c0) || !Ok(c1) || !Ok(p) || !Open()) return;
-    Add({c0[Geom::X], c0[Geom::Y], c1[Geom::X], c1[Geom::Y], p[Geom::X], p[Geom::Y]});
+
+  // Draws one command with one set of arguments; false when a point overflows.
+  bool Apply(char cmd, const double* v) {
+    const bool rel = cmd >= 'a' && cmd <= 'z';
+    const double ox = rel ? cx_ : 0, oy = rel ? cy_ : 0;
+    const char c = LowerChar(cmd);
+    auto ok = [](std::initializer_list<double> xs) {
+      for (double x : xs)
+        if (!std::isfinite(x)) return false;
+      return true;
+    };
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x = 0, y = 0;
+    switch (c) {
+      case 'm':
+        x = ox + v[0], y = oy + v[1];
+        if (!ok({x, y})) return false;
+        out_.push_back({x, y, {}, false});
+        sx_ = cx_ = x, sy_ = cy_ = y;
+        open_ = true;
+        last_ = 'm';
+        return true;
+      case 'l': case 'h': case 'v':
+        x = c == 'v' ? cx_ : ox + v[0];
+        y = c == 'h' ? cy_ : c == 'v' ? oy + v[0] : oy + v[1];
+        if (!ok({x, y})) return false;
+        Add({cx_, cy_, x, y, x, y});
+        last_ = 'l';
+        return true;
+      case 'c': case 's':
+        if (c == 'c') {
+          x1 = ox + v[0], y1 = oy + v[1], x2 = ox + v[2], y2 = oy + v[3], x = ox + v[4], y = oy + v[5];
+        } else {
+          // The first control point mirrors the last one of a cubic just before.
+          x1 = last_ == 'c' ? 2 * cx_ - qx_ : cx_, y1 = last_ == 'c' ? 2 * cy_ - qy_ : cy_;
+          x2 = ox + v[0], y2 = oy + v[1], x = ox + v[2], y = oy + v[3];
+        }
+        if (!ok({x1, y1, x2, y2, x, y})) return false;
+        Add({x1, y1, x2, y2, x, y});
+        qx_ = x2, qy_ = y2;
+        last_ = 'c';
+        return true;
+      case 'q': case 't': {
+        double qx, qy;
+        if (c == 'q') {
+          qx = ox + v[0], qy = oy + v[1], x = ox + v[2], y = oy + v[3];
+        } else {
+          qx = last_ == 'q' ? 2 * cx_ - qx_ : cx_, qy = last_ == 'q' ? 2 * cy_ - qy_ : cy_;
+          x = ox + v[0], y = oy + v[1];
+        }
+        if (!ok({qx, qy, x, y})) return false;
+        // The cubic equal to the quadratic: control points two thirds of the way to the quadratic's.
+        Add({cx_ + 2.0 / 3.0 * (qx - cx_), cy_ + 2.0 / 3.0 * (qy - cy_), x + 2.0 / 3.0 * (qx - x),
+             y + 2.0 / 3.0 * (qy - y), x, y});
+        qx_ = qx, qy_ = qy;
+        last_ = 'q';
+        return true;
+      }
+      case 'a': {
+        x = ox + v[5], y = oy + v[6];
+        if (!ok({x, y, v[2]})) return false;
+        Open();
+        ArcToCubics(cx_, cy_, v[0], v[1], v[2] * kPi / 180, v[3] != 0, v[4] != 0, x, y, out_.back().segments);
+        cx_ = x, cy_ = y;
+        last_ = 'a';
+        return true;
+      }
+    }
+    return false;
   }
-  void quadTo(Geom::Point const& c, Geom::Point const& p) override {
-    if (!Ok(c) || !Ok(p) || !Open()) return;
-    // The cubic equal to the quadratic: control points two thirds of the way to the quadratic's.
-    const double qx = c[Geom::X], qy = c[Geom::Y], x = p[Geom::X], y = p[Geom::Y];
-    Add({cx_ + 2.0 / 3.0 * (qx - cx_), cy_ + 2.0 / 3.0 * (qy - cy_), x + 2.0 / 3.0 * (qx - x),
-         y + 2.0 / 3.0 * (qy - y), x, y});
-  }
-  void arcTo(Geom::Coord rx, Geom::Coord ry, Geom::Coord angle, bool largeArc, bool sweep,
-             Geom::Point const& p) override {
-    if (!Ok(p) || !std::isfinite(angle) || !Open()) return;
-    auto& segs = out_.back().segments;
-    ArcToCubics(cx_, cy_, rx, ry, angle, largeArc, sweep, p[Geom::X], p[Geom::Y], segs);
-    cx_ = p[Geom::X], cy_ = p[Geom::Y];
-  }
-  void closePath() override {
-    if (bad_) return;
+
+  void Close() {
     if (open_) out_.back().closed = true;
     open_ = false;
     cx_ = sx_, cy_ = sy_;
   }
-  void flush() override {}
-
-  bool bad() const { return bad_; }
-
- private:
-  bool Ok(Geom::Point const& p) {
-    if (!bad_ && !(std::isfinite(p[Geom::X]) && std::isfinite(p[Geom::Y]))) bad_ = true;
-    return !bad_;
-  }
   // A segment after a close starts a new subpath at the closed one's start.
-  bool Open() {
-    if (out_.empty()) return false;
+  void Open() {
     if (!open_) {
       out_.push_back({sx_, sy_, {}, false});
       open_ = true;
     }
-    return true;
   }
   void Add(const Segment& s) {
+    Open();
     out_.back().segments.push_back(s);
     cx_ = s.x, cy_ = s.y;
   }
 
+  std::string_view d_;
+  size_t i_ = 0;
   std::vector<Subpath>& out_;
   double sx_ = 0, sy_ = 0, cx_ = 0, cy_ = 0;
+  double qx_ = 0, qy_ = 0;  // the last control point of the segment before, for S and T
+  char last_ = 0;           // the kind of the segment before: c, q, or another
   bool open_ = false;
-  bool bad_ = false;
 };
-
-// Follows the path data grammar without drawing, and returns where the last complete command
-// (with its implicit repetitions) before the first error ends.
-size_t ValidPrefix(std::string_view d) {
-  size_t i = 0, good = 0;
-  auto arity = [](char c) -> int {
-    switch (LowerChar(c)) {
-      case 'm': case 'l': case 't': return 2;
-      case 'h': case 'v': return 1;
-      case 'c': return 6;
-      case 's': case 'q': return 4;
-      case 'a': return 7;
-      case 'z': return 0;
-      default: return -1;
-    }
-  };
-  auto flag = [&](size_t& p) {
-    if (p < d.size() && (d[p] == '0' || d[p] == '1')) {
-      ++p;
-      return true;
-    }
-    return false;
-  };
-  // One set of arguments of the command; p past it when it is complete.
-  auto set = [&](char cmd, size_t& p) {
-    const int n = arity(cmd);
-    for (int k = 0; k < n; ++k) {
-      if (k > 0) SkipCommaWsp(d, p);
-      const bool isFlag = LowerChar(cmd) == 'a' && (k == 3 || k == 4);
-      double v;
-      if (isFlag ? !flag(p) : !ScanNumber(d, p, v)) return false;
-    }
-    return true;
-  };
-  bool first = true;
-  SkipWsp(d, i);
-  while (i < d.size()) {
-    const char cmd = d[i];
-    if (arity(cmd) < 0 || (first && LowerChar(cmd) != 'm')) break;
-    first = false;
-    ++i;
-    SkipWsp(d, i);
-    if (arity(cmd) == 0) {
-      good = i;
-      continue;
-    }
-    if (!set(cmd, i)) break;
-    good = i;
-    for (;;) {
-      size_t p = i;
-      SkipCommaWsp(d, p);
-      if (!set(cmd, p)) break;
-      i = good = p;
-    }
-    SkipWsp(d, i);
-  }
-  return good;
-}
-
-bool Parse(std::string_view d, std::vector<Subpath>& out, bool& bad) {
-  Collector sink(out);
-  try {
-    Geom::SVGPathParser parser(sink);
-    parser.setZSnapThreshold(0);
-    parser.parse(std::string(d));
-  } catch (...) {
-    bad = sink.bad();
-    return false;
-  }
-  bad = sink.bad();
-  return true;
-}
 
 }  // namespace
 
 bool ParsePathData(std::string_view d, std::vector<Subpath>& out) {
   std::vector<Subpath> parsed;
-  bool bad = false;
-  bool ok = Parse(d, parsed, bad);
-  if (!ok) {
-    // lib2geom holds back the segment read last, so redo the data up to the last complete
-    // command; should that fail too, keep what the first pass delivered.
-    std::vector<Subpath> again;
-    bool bad2 = false;
-    if (Parse(d.substr(0, ValidPrefix(d)), again, bad2)) parsed.swap(again), bad = bad2;
-  }
+  const bool ok = PathReader(d, parsed).Read();
   for (auto& sp : parsed)
     if (!sp.segments.empty()) out.push_back(std::move(sp));
-  return ok && !bad;
+  return ok;
 }
 
 // ---------------------------------------------------------------------------------------------

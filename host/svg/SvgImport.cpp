@@ -402,10 +402,15 @@ class Reader {
   }
 
  private:
+  // The attribute of one of the prefixes with that local name. The qualified names are made
+  // once, not per element.
   pugi::xml_attribute PrefixedAttr(const pugi::xml_node& n, const std::vector<std::string>& prefixes,
                                    const char* local) const {
-    for (const auto& p : prefixes) {
-      pugi::xml_attribute a = n.attribute((p + ":" + local).c_str());
+    auto& names = qualified_[local];
+    if (names.empty())
+      for (const auto& p : prefixes) names.push_back(p + ":" + local);
+    for (const auto& q : names) {
+      pugi::xml_attribute a = n.attribute(q.c_str());
       if (a) return a;
     }
     return {};
@@ -487,26 +492,40 @@ class Reader {
 
   // ----- cascade
 
+  // The properties the cascade reads, by their index in the declared list.
+  static constexpr const char* kProps[] = {"fill",      "stroke",      "fill-rule",   "stroke-width", "color",
+                                           "font-size", "text-anchor", "font-family", "font-weight",  "font-style"};
+  static constexpr int kPropCount = sizeof kProps / sizeof kProps[0];
+  static int PropIndex(std::string_view name) {
+    for (int i = 0; i < kPropCount; ++i)
+      if (name == kProps[i]) return i;
+    return -1;
+  }
+  struct Declaration {
+    int prop;
+    std::string value;
+  };
+
   // The declared values of an element, weightiest first: the style attribute, the sheet's rules
   // by the weight of their selectors and their order, the presentation attributes.
-  std::map<std::string, std::vector<std::string>> Declared(const pugi::xml_node& n) const {
-    static const char* const kProps[] = {"fill",      "stroke",      "fill-rule",   "stroke-width", "color",
-                                         "font-size", "text-anchor", "font-family", "font-weight",  "font-style"};
-    std::map<std::string, std::vector<std::string>> out;
-    auto wanted = [](const std::string& p) {
-      for (const char* k : kProps)
-        if (p == k) return true;
-      return false;
-    };
-    if (pugi::xml_attribute style = n.attribute("style")) {
+  std::vector<Declaration> Declared(const pugi::xml_node& n) const {
+    std::vector<Declaration> out;
+    pugi::xml_attribute style, klass, id;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      const std::string_view name = a.name();
+      if (name == "style") style = a;
+      else if (name == "class") klass = a;
+      else if (name == "id") id = a;
+    }
+    if (style) {
       Declarations d = ExpandFontShorthand(ParseDeclarations(style.value()));
       for (auto it = d.rbegin(); it != d.rend(); ++it)
-        if (wanted(it->first)) out[it->first].push_back(it->second);
+        if (const int p = PropIndex(it->first); p >= 0) out.push_back({p, std::move(it->second)});
     }
     if (!rules_.empty()) {
       // The element's classes once, each class once: a class attribute of many (or many equal)
       // tokens costs its length, not its length times the rules it names.
-      const std::unordered_set<std::string_view> classes = ClassSet(n.attribute("class").value());
+      const std::unordered_set<std::string_view> classes = ClassSet(klass.value());
       std::vector<size_t> matched;
       auto collect = [&](const std::string& key) {
         auto it = ruleIndex_.find(key);
@@ -516,7 +535,7 @@ class Reader {
       };
       collect("");
       collect(Name(n));
-      if (const char* id = n.attribute("id").value(); *id) collect(std::string("#") + id);
+      if (const char* v = id.value(); *v) collect(std::string("#") + v);
       for (std::string_view c : classes) collect("." + std::string(c));
       std::sort(matched.begin(), matched.end());
       matched.erase(std::unique(matched.begin(), matched.end()), matched.end());
@@ -526,10 +545,10 @@ class Reader {
       });
       for (size_t i : matched)
         for (auto it = rules_[i].declarations.rbegin(); it != rules_[i].declarations.rend(); ++it)
-          if (wanted(it->first)) out[it->first].push_back(it->second);
+          if (const int p = PropIndex(it->first); p >= 0) out.push_back({p, it->second});
     }
-    for (const char* k : kProps)
-      if (pugi::xml_attribute a = n.attribute(k)) out[k].push_back(Trim(a.value()));
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+      if (const int p = PropIndex(a.name()); p >= 0) out.push_back({p, Trim(a.value())});
     return out;
   }
 
@@ -565,7 +584,7 @@ class Reader {
       if (ref.size() >= 2 && (ref[0] == '"' || ref[0] == '\'') && ref.back() == ref[0]) ref = ref.substr(1, ref.size() - 2);
       const std::string fallback = Trim(std::string_view(v).substr(close + 1));
       if (!ref.empty() && ref[0] == '#') {
-        auto it = byId_.find(ref.substr(1));
+        auto it = byId_.find(std::string_view(ref).substr(1));
         const std::string target = it == byId_.end() ? std::string() : Name(it->second);
         if (target == "linearGradient" || target == "radialGradient" || target == "pattern" ||
             target == "meshgradient" || target == "hatch")
@@ -583,14 +602,14 @@ class Reader {
 
   Style Cascade(const pugi::xml_node& n, const Style& parent, const Viewport& vp) const {
     Style st = parent;
-    auto decl = Declared(n);
+    const std::vector<Declaration> decl = Declared(n);
     // The first valid declaration of a property wins; "inherit" and invalid ones are passed over.
     auto each = [&](const char* prop, auto&& apply) {
-      auto it = decl.find(prop);
-      if (it == decl.end()) return;
-      for (const auto& v : it->second) {
-        if (Lower(v) == "inherit") return;
-        if (apply(v)) return;
+      const int p = PropIndex(prop);
+      for (const Declaration& d : decl) {
+        if (d.prop != p) continue;
+        if (Lower(d.value) == "inherit") return;
+        if (apply(d.value)) return;
       }
     };
     each("color", [&](const std::string& v) {
@@ -987,7 +1006,7 @@ class Reader {
     const double fs = st.fontSize;
     const double x = Length(n, "x", vp.w, fs), y = Length(n, "y", vp.h, fs);
     const std::string href = Href(n);
-    auto target = href.size() > 1 && href[0] == '#' ? byId_.find(href.substr(1)) : byId_.end();
+    auto target = href.size() > 1 && href[0] == '#' ? byId_.find(std::string_view(href).substr(1)) : byId_.end();
     if (target == byId_.end() || useDepth_ >= kUseDepth || instanced_ >= kInstanceBudget) return NothingDrawn(n);
     if (n.attribute("width") && n.attribute("height") && Name(target->second) != "symbol" &&
         Name(target->second) != "svg") {
@@ -1060,7 +1079,9 @@ class Reader {
   pugi::xml_node root_;
   SourceDocument* source_;
   std::vector<std::string> svgPrefixes_, inkscapePrefixes_, xlinkPrefixes_;
-  std::unordered_map<std::string, pugi::xml_node> byId_;
+  // Ids by the text of their attributes, which live as long as the document.
+  std::unordered_map<std::string_view, pugi::xml_node> byId_;
+  mutable std::unordered_map<std::string, std::vector<std::string>> qualified_;
   std::vector<Rule> rules_;
   std::unordered_map<std::string, std::vector<size_t>> ruleIndex_;
   // The <use> elements being expanded, outermost first; those found on a cycle draw nothing.
