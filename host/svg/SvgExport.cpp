@@ -944,8 +944,8 @@ class SourceWriter {
         g.append_attribute("id") = id.value();
         node.remove_attribute(id);
       }
-      // A name that is not the element's id is its label.
-      if (!item.name.empty() && item.name != g.attribute("id").value() && item.name != node.attribute("id").value())
+      // Read back, the group is the item the tools find by that name; a later move moves it.
+      if (!item.name.empty() && item.name != g.attribute("id").value())
         g.append_attribute(Label().c_str()) = Clean(item.name).c_str();
       g.append_attribute("transform") = text.c_str();
       g.append_move(node);

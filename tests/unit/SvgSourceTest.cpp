@@ -47,12 +47,14 @@ namespace dispid = base::dispid;
 
 std::string FixturePath(const std::string& name) { return std::string(RALO_FIXTURES) + "/svg/" + name; }
 
-// The SVG fixtures the editor loads, by name.
+// The SVG fixtures the editor loads (those of subfolders too), by name under the folder.
 std::vector<std::string> LoadableFixtures() {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(std::string(RALO_FIXTURES) + "/svg")) {
+  const fs::path top = std::string(RALO_FIXTURES) + "/svg";
+  for (const auto& e : fs::recursive_directory_iterator(top)) {
     std::string error;
-    if (e.path().extension() == ".svg" && LoadSvg(e.path().string(), error)) names.push_back(e.path().filename());
+    if (e.path().extension() == ".svg" && LoadSvg(e.path().string(), error))
+      names.push_back(e.path().lexically_relative(top).string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -198,7 +200,9 @@ TEST_F(SvgSource, UnchangedDocumentsAreWrittenAsTheyWereRead) {
     SCOPED_TRACE(name);
     auto doc = Load(FixturePath(name));
     ASSERT_TRUE(doc);
-    const std::string out = Save(*doc, name);
+    std::string flat = name;
+    std::replace(flat.begin(), flat.end(), '/', '-');
+    const std::string out = Save(*doc, flat);
     EXPECT_EQ(Bytes(out), Bytes(FixturePath(name))) << "not byte for byte";
     const auto cmp = CompareXml(FixturePath(name), out);
     EXPECT_EQ(cmp.shape, "");
@@ -206,7 +210,7 @@ TEST_F(SvgSource, UnchangedDocumentsAreWrittenAsTheyWereRead) {
     // Written twice, the same bytes.
     std::stringstream first, second;
     first << std::ifstream(out).rdbuf();
-    second << std::ifstream(Save(*doc, "again-" + name)).rdbuf();
+    second << std::ifstream(Save(*doc, "again-" + flat)).rdbuf();
     EXPECT_EQ(first.str(), second.str());
   }
 }
@@ -548,14 +552,17 @@ TEST_F(SvgSource, MovingOneItemChangesOnlyItsElementAndItsExtent) {
         host::TranslateItem(*doc->layers[l].items[i], dx, dy);
         const std::string out = Save(*doc, "moved.svg");
 
-        // An element a <use> shows goes into a group that moves it (a test of its own below).
+        // An element a <use> shows, and a nested <svg>, go into a group that moves them (tests of
+        // their own below).
         bool shown = false;
         const pugi::xml_document source = ParseXml(FixturePath(name));
         std::set<std::string> ids;
         for (pugi::xpath_node x : source.select_nodes("//*[@id]"))
           if (x.node().attribute("id").value() == moved->name ||
-              x.node().attribute("inkscape:label").value() == moved->name)
+              x.node().attribute("inkscape:label").value() == moved->name) {
             ids.insert(x.node().attribute("id").value());
+            if (std::string(x.node().name()) == "svg") shown = true;
+          }
         for (pugi::xpath_node x : source.select_nodes("//*[local-name()='use']"))
           if (const std::string href = x.node().attribute("xlink:href").value(); !href.empty() && ids.count(href.substr(1)))
             shown = true;
