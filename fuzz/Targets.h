@@ -18,6 +18,10 @@ int Language(const uint8_t* data, size_t size);
 int NumericEdit(const uint8_t* data, size_t size);
 // The bytes as an SVG file loaded into the simulated editor.
 int Svg(const uint8_t* data, size_t size);
+// The bytes as a PDF file: its pages counted, its first and last page loaded.
+int Pdf(const uint8_t* data, size_t size);
+// The bytes as a DXF drawing loaded into the simulated editor.
+int Dxf(const uint8_t* data, size_t size);
 // A document of paths, compound paths, groups and other items built from the bytes (NaN, ±inf,
 // 1e300, coincident points, many sub-paths), collected with lengths and geometry and flattened.
 int Geometry(const uint8_t* data, size_t size);

@@ -24,7 +24,9 @@ const Target kTargets[] = {{"ini", fuzz::Ini},
                            {"language", fuzz::Language},
                            {"numericedit", fuzz::NumericEdit},
                            {"svg", fuzz::Svg},
-                           {"geometry", fuzz::Geometry}};
+                           {"geometry", fuzz::Geometry},
+                           {"pdf", fuzz::Pdf},
+                           {"dxf", fuzz::Dxf}};
 
 std::string Bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
