@@ -216,6 +216,8 @@ std::string DrawProof(const illustrator::TShapeData& shapes, const ProofStyle& s
   std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
       format == ProofFormat::Png ? cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)
                                  : cairo_svg_surface_create_for_stream(Append, &bytes, width, height));
+  // The SVG's size in pixels, as the PNG's: a browser then shows both alike.
+  if (format == ProofFormat::Svg) cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     why = std::string("the picture cannot be made: ") + cairo_status_to_string(cairo_surface_status(surface.get()));
     return {};

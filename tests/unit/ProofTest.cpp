@@ -98,10 +98,12 @@ TEST_F(ProofTest, ThePictureIsAlsoWrittenAsSvgAndThroughASymbolicLink) {
   fs::create_symlink(dir / "kept" / "proof.png", dir / "link.png");
   ASSERT_EQ(Run(ring, "area", (dir / "link.png").string(), (dir / "proof.svg").string()), 0) << err.str();
   EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
-  EXPECT_TRUE(Picture((dir / "kept" / "proof.png").string()).Ok());
+  const Picture png((dir / "kept" / "proof.png").string());
+  ASSERT_TRUE(png.Ok());
   std::ifstream in(dir / "proof.svg");
   const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find(" width=\"" + std::to_string(png.Width()) + "px\""), std::string::npos) << "as large as the PNG in a browser";
   EXPECT_NE(svg.find("rgb(96.862745%,69.803922%,40.392157%)"), std::string::npos) << "the hole's colour";
 }
 
