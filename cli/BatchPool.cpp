@@ -19,6 +19,7 @@
 
 #include "BatchWorker.h"
 #include "Json.h"
+#include "platform/headless/FileWrite.h"
 
 extern char** environ;
 
@@ -118,14 +119,7 @@ int Launch(Worker& w, const PoolOptions& o) {
 // rows are to carry a picture.
 bool Send(Worker& w, const std::string& file, const PriceChoice& choice, bool picture) {
   const std::string frame = Frame(file) + Frame(choice.material) + Frame(choice.service) + Frame(picture ? "picture" : "");
-  size_t done = 0;
-  while (done < frame.size()) {
-    const ssize_t n = ::write(w.in, frame.data() + done, frame.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;  // the worker has gone: its exit tells why
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return headless::WriteAll(w.in, frame);  // false when the worker has gone: its exit tells why
 }
 
 // What a worker that gave no record for its file ended of.

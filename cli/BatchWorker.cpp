@@ -19,6 +19,7 @@
 #include "illustrator/Session.h"
 #include "peers/headless/HeadlessPlatform.h"
 #include "peers/headless/ScriptedUser.h"
+#include "platform/headless/FileWrite.h"
 #include "tools/measure/CostForm.h"
 #include "tools/measure/LengthForm.h"
 #include "tools/measure/ScaleForm.h"
@@ -215,17 +216,6 @@ BatchRow DocumentMeasurer::MeasurePage(const std::string& file, int page, int ro
 
 namespace {
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 void InjectFault(const std::string& fault, const std::string& file) {
   if (fault.empty()) return;
   const std::string name = fs::path(file).filename().string();
@@ -265,7 +255,7 @@ int RunBatchWorker(const std::string& root, const std::string& fault, int in, in
     // A request cut short is a broken stream.
     if (!next(choice.material, rc) || !next(choice.service, rc) || !next(picture, rc)) return 2;
     InjectFault(fault, file);
-    if (!WriteAll(out, Frame(EncodeRecord(measurer.Measure(file, choice, picture == "picture"))))) return 1;
+    if (!headless::WriteAll(out, Frame(EncodeRecord(measurer.Measure(file, choice, picture == "picture"))))) return 1;
   }
 }
 

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "Batch.h"
+#include "FifoReader.h"
 #include "BatchPool.h"
 #include "Session.h"
 #include "base/TerminalText.h"
@@ -381,24 +382,11 @@ TEST_F(BatchTest, TheCsvGoesThroughLinksAndIntoFifosAndDevicesInPlace) {
   // A FIFO with a reader: the rows go through it and it stays a FIFO.
   const fs::path fifo = dir / "rows.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  std::string got;
-  std::thread drain([&] {
-    char buf[4096];
-    for (;;) {
-      pollfd p{reader, POLLIN, 0};
-      if (::poll(&p, 1, 20000) <= 0) return;
-      const ssize_t n = ::read(reader, buf, sizeof buf);
-      if (n > 0) got.append(buf, static_cast<size_t>(n));
-      else if (n == 0 && got.size() >= expected.size()) return;  // the writer has closed
-      else if (n < 0 && errno != EAGAIN) return;
-    }
-  });
+  FifoReader reader(fifo.string());
+  ASSERT_TRUE(reader.Opened());
   o.csv = fifo.string();
   EXPECT_EQ(Batch(o), 0) << err.str();
-  drain.join();
-  ::close(reader);
+  const std::string got = reader.Wait();
   EXPECT_EQ(got, expected);
   struct stat st{};
   ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);

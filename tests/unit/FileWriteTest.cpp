@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "BatchOutput.h"
+#include "FifoReader.h"
 #include "Document.h"
 #include "SvgImport.h"
 #include "peers/headless/HeadlessPlatform.h"
@@ -90,24 +91,10 @@ TEST_F(FileWriteTest, EveryWriterWritesIntoAFifoInPlace) {
     const fs::path fifo = dir / "real/pipe";
     fs::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    std::string got;
-    bool writerDone = false;
-    std::thread drain([&] {
-      char buf[4096];
-      for (;;) {
-        pollfd p{reader, POLLIN, 0};
-        if (::poll(&p, 1, 20000) <= 0) return;
-        const ssize_t n = ::read(reader, buf, sizeof buf);
-        if (n > 0) got.append(buf, static_cast<size_t>(n));
-        if (n == 0 && !got.empty()) return;  // the writer closed its end
-        if (n < 0 && errno != EAGAIN) return;
-      }
-    });
-    writerDone = w.write(fifo.string());
-    drain.join();
-    ::close(reader);
+    FifoReader reader(fifo.string());
+    ASSERT_TRUE(reader.Opened());
+    const bool writerDone = w.write(fifo.string());
+    const std::string got = reader.Wait();
     EXPECT_TRUE(writerDone);
     EXPECT_NE(got.find(w.mark), std::string::npos) << got;
     EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);

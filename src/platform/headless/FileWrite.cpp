@@ -13,20 +13,6 @@ namespace headless {
 
 namespace {
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // A device or a FIFO takes the bytes as they come. A FIFO without a reader is refused at once
 // rather than waited on.
 bool WriteInPlace(const std::string& target, const std::string& bytes) {
@@ -42,6 +28,20 @@ bool WriteInPlace(const std::string& target, const std::string& bytes) {
 }
 
 }  // namespace
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
 
 std::string FinalTarget(const std::string& path) {
   fs::path p = path;

@@ -11,6 +11,10 @@ namespace headless {
 // 40 of them. The path itself when it is no link or names nothing yet; empty for a loop of links.
 std::string FinalTarget(const std::string& path);
 
+// Writes all the bytes to the descriptor, again after an interruption or a short write; false
+// when it could not (errno tells why).
+bool WriteAll(int fd, const std::string& bytes);
+
 // Writes the bytes as the whole content of the file; false when it was not written. errno tells
 // why when it is false.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
