@@ -89,3 +89,25 @@ void Load_XmllintNoout(benchmark::State& state) {
 BENCHMARK(Load_XmllintNoout)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
+
+namespace {
+
+// --select with a list of n ids of the 100,000 paths: one look-up table per selection, so the
+// time grows with n and the document, not with their product.
+void Select_IdList(benchmark::State& state) {
+  std::string error;
+  static auto doc = host::svg::LoadSvg(PathsFile(), error);
+  if (!doc) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::string list;
+  for (int64_t i = 0; i < state.range(0); ++i) list += (i ? ",p" : "p") + std::to_string((i * 7919) % 100000);
+  for (auto _ : state) {
+    if (!host::svg::Select(*doc, list, error)) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(doc->selection.size());
+  }
+}
+BENCHMARK(Select_IdList)->ArgName("ids")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
