@@ -1008,11 +1008,6 @@ class Reader {
     const std::string href = Href(n);
     auto target = href.size() > 1 && href[0] == '#' ? byId_.find(std::string_view(href).substr(1)) : byId_.end();
     if (target == byId_.end() || useDepth_ >= kUseDepth || instanced_ >= kInstanceBudget) return NothingDrawn(n);
-    if (n.attribute("width") && n.attribute("height") && Name(target->second) != "symbol" &&
-        Name(target->second) != "svg") {
-      const double w = Length(n, "width", vp.w, fs), h = Length(n, "height", vp.h, fs);
-      if (w > 0 && h > 0) return Other(kSymbol, x, y, w, h, n, st, m);
-    }
     const pugi::xml_node ref = target->second;
     using_.push_back({n, false});
     for (size_t i = 0; i < using_.size(); ++i)

@@ -53,7 +53,7 @@ TEST_P(BrowserBoxes, ItemsHaveTheBoxesTheBrowserLaysOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BrowserBoxes,
-                         ::testing::Values("use-symbols", "use-chains", "nothing-drawn", "text-lines"),
+                         ::testing::Values("use-clones", "use-symbols", "use-chains", "nothing-drawn", "text-lines"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name)

@@ -453,7 +453,8 @@ TEST(SvgStructure, TextImagesAndUsesAreOtherItemsWithBoxes) {
   const std::vector<Case> cases = {
       {"photo", host::kPlaced, 40, 80, 60, 80},  // scaled by 2
       {"copy", host::kSymbol, 100, 90, 10, 20},  // the bounds of what it shows
-      {"sized", host::kSymbol, 5, 95, 7, 8},
+      // width and height size only a <symbol> or an <svg>: this one shows the rect as it is
+      {"sized", host::kSymbol, 5, 95, 10, 20},
   };
   EXPECT_EQ(doc->layers[0].items.size(), cases.size() + 3);
   for (const auto& c : cases) {
