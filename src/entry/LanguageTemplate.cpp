@@ -7,7 +7,7 @@
 #include "base/Utf8.h"
 
 #include "entry/WindowRegistry.h"
-#include "platform/Platform.h"
+#include "platform/OsServices.h"
 #include "ui/LanguageKeys.h"
 #include "ui/LanguageTables.h"
 #include "ui/vcl/EventLoop.h"

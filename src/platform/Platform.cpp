@@ -26,5 +26,7 @@ void SetCurrent(Platform* p) {
   base::SetCrashLogSink(p ? &WriteCrashLine : nullptr);
 }
 bool HasCurrent() { return current != nullptr; }
+OsServices& Os() { return Current(); }
+WindowPeers& Peers() { return Current(); }
 
 }  // namespace platform

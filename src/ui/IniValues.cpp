@@ -1,6 +1,6 @@
 #include "ui/IniValues.h"
 
-#include "platform/Platform.h"
+#include "platform/OsServices.h"
 #include "ui/Text.h"
 
 namespace ui {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Platform.h"
+#include "platform/OsServices.h"
 #include "ui/Text.h"
 #include "ui/vcl/Form.h"
 
@@ -84,7 +84,7 @@ void ResetLanguageTables() {
 void LoadLanguageTable(std::vector<std::string>& table, int highIndex, const std::string& iniPath,
                        const std::string& section) {
   if (highIndex < 0) return;
-  auto ini = platform::Current().OpenIni(iniPath);
+  auto ini = platform::Os().OpenIni(iniPath);
   for (int i = 0; i <= highIndex && i < static_cast<int>(table.size()); ++i)
     table[static_cast<size_t>(i)] =
         ini->ReadString(section, IndexKey(i), table[static_cast<size_t>(i)]);
@@ -204,7 +204,7 @@ void TranslateHint(vcl::Component& c, platform::IniFile& hints, const std::strin
 }  // namespace
 
 void TranslateForm(vcl::Form& form) {
-  auto& p = platform::Current();
+  auto& p = platform::Os();
   bool hintFileExists = p.FileExists(HintFilePath);
   auto lang = p.OpenIni(LanguageFilePath);
   auto hints = p.OpenIni(HintFilePath);

@@ -1,13 +1,13 @@
 #include "ui/ListExport.h"
 
-#include "platform/Platform.h"
+#include "platform/OsServices.h"
 #include "ui/RaloDialogs.h"
 #include "ui/Text.h"
 #include "ui/vcl/Controls.h"
 
 namespace ui {
 
-void CopyTextToClipboard(const std::string& text) { platform::Current().SetClipboardText(text); }
+void CopyTextToClipboard(const std::string& text) { platform::Os().SetClipboardText(text); }
 
 std::string CsvFileName(const std::string& chosen) {
   size_t nameStart = chosen.find_last_of("\\/:");
@@ -41,7 +41,7 @@ bool SaveListViewToCSV(vcl::ListView& list) {
   dialog.Execute();
   if (dialog.FileName.empty()) return false;
   const std::string name = CsvFileName(dialog.FileName);
-  if (!platform::Current().WriteTextFile(name, ListViewCsv(list))) {
+  if (!platform::Os().WriteTextFile(name, ListViewCsv(list))) {
     ShowMessageBox("Cannot write the file " + name);
     return false;
   }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/Platform.h"
+#include "platform/WindowPeers.h"
 #include "ui/FormSetup.h"
 #include "ui/LanguageTables.h"
 
@@ -30,7 +30,7 @@ void TDialogFm::FormClose(vcl::Component&, vcl::CloseAction& action) {
 void TDialogFm::FormKeyPress(vcl::Component&, char16_t& key) { CloseOnEscape(*this, key); }
 
 bool ShowMessageBox(const std::string& text) {
-  if (platform::HasCurrent()) platform::Current().MessageShown(text);
+  if (platform::HasCurrent()) platform::Peers().MessageShown(text);
   auto form = std::make_unique<TDialogFm>(nullptr);
   DialogFm = form.get();
   form->CanCloseForm = true;

@@ -1,11 +1,11 @@
 #include "ui/Text.h"
 
-#include "platform/Platform.h"
+#include "platform/OsServices.h"
 
 namespace ui {
 
 char DecimalSeparator() {
-  return platform::HasCurrent() ? platform::Current().DecimalSeparator() : '.';
+  return platform::HasCurrent() ? platform::Os().DecimalSeparator() : '.';
 }
 
 std::string FormatGeneral(double v) { return base::FormatGeneral(v, DecimalSeparator()); }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Platform.h"
+#include "platform/OsServices.h"
 #include "ui/CrashLog.h"
 #include "ui/IniValues.h"
 #include "ui/RaloNumericEdit.h"
@@ -93,7 +93,7 @@ void SetEditUnits(vcl::Control& control, int unit, int decimals) {
 }
 
 void CreateFolderPath(const std::string& path) {
-  auto& p = platform::Current();
+  auto& p = platform::Os();
   size_t start = (!path.empty() && path[0] == '\\') ? 1 : 0;
   std::string current = path.substr(0, start);
   while (start < path.size()) {
@@ -110,7 +110,7 @@ void CreateFolderPath(const std::string& path) {
 
 void PersistControls(vcl::Control& window, const std::string& iniPath, const std::string& section,
                      bool withCombos, int direction) {
-  auto& p = platform::Current();
+  auto& p = platform::Os();
   size_t cut = iniPath.find_last_of("\\:");
   std::string folder = cut == std::string::npos ? std::string() : iniPath.substr(0, cut + 1);
   if (!folder.empty() && !p.DirectoryExists(folder)) CreateFolderPath(folder);

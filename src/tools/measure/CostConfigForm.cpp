@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/OsServices.h"
 #include "tools/measure/CostAddForm.h"
 #include "tools/measure/CostIcons.h"
 #include "tools/measure/CostProcedures.h"
@@ -164,7 +164,7 @@ void TCostConfigFm::FormCreate(vcl::Component&) {
   for (int i = 0; i < 10; ++i) ecOutput->SetChecked(i, true);
   ui::PersistControls(*TabSheet1, CostConfigPath, kSection, true, 0);
   {
-    auto ini = platform::Current().OpenIni(CostConfigPath);
+    auto ini = platform::Os().OpenIni(CostConfigPath);
     for (int i = 0; i < 10; ++i) {
       ecOutput->SetChecked(i, ui::ReadIniBool(*ini, kSection, "ecOutput" + std::to_string(i), true));
     }
@@ -180,7 +180,7 @@ void TCostConfigFm::FormCreate(vcl::Component&) {
 
 void TCostConfigFm::LoadPriceList(const char* path, vcl::ListView& list) {
   list.ClearItems();
-  auto ini = platform::Current().OpenIni(path);
+  auto ini = platform::Os().OpenIni(path);
   for (const std::string& section : ini->ReadSections())
     list.AddItem({section, {"0", ui::FormatGeneral(ui::ReadIniFloat(*ini, section, "Cost", 0))}, IconOf(list)});
 }
@@ -219,7 +219,7 @@ void TCostConfigFm::SavePriceList(const char* path, const vcl::ListView& list) {
   }
   std::string text;
   for (const auto& [name, price] : sections) text += "[" + name + "]\r\nCost=" + price + "\r\n";
-  if (!platform::Current().WriteTextFile(path, text))
+  if (!platform::Os().WriteTextFile(path, text))
     ui::LogCrash(std::string("The price list could not be written: ") + path);
 }
 
@@ -227,7 +227,7 @@ void TCostConfigFm::Button1Click(vcl::Component&) {
   ui::ShowMessageBox(ui::ProgressCaptions[ui::lang::kCostCaptions][ui::lang::kCostChangesLater]);
   ui::PersistControls(*TabSheet1, CostConfigPath, kSection, true, 1);
   {
-    auto ini = platform::Current().OpenIni(CostConfigPath);
+    auto ini = platform::Os().OpenIni(CostConfigPath);
     for (int i = 0; i < 10; ++i)
       ini->WriteString(kSection, "ecOutput" + std::to_string(i), ecOutput->Checked(i) ? "1" : "0");
   }

@@ -1,6 +1,6 @@
 #include "tools/measure/CostEditForm.h"
 
-#include "platform/Platform.h"
+#include "platform/OsServices.h"
 #include "tools/measure/CostProcedures.h"
 #include "ui/FormSetup.h"
 #include "ui/IniValues.h"
@@ -13,7 +13,7 @@ namespace {
 
 // The entry's stored price from a price file, 100 when the file has no such entry.
 double StoredPrice(const char* path, const std::string& name) {
-  return ui::ReadIniFloat(*platform::Current().OpenIni(path), name, "Cost", 100);
+  return ui::ReadIniFloat(*platform::Os().OpenIni(path), name, "Cost", 100);
 }
 
 }  // namespace

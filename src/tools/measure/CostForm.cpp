@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/OsServices.h"
+#include "platform/WindowPeers.h"
 #include "tools/measure/CostConfigForm.h"
 #include "tools/measure/CostEditForm.h"
 #include "tools/measure/CostIcons.h"
@@ -94,13 +96,13 @@ void TeCostFm::OKButtonClick(vcl::Component&) { Close(); }
 
 void TeCostFm::ConfButtonClick(vcl::Component&) {
   int x = 0, y = 0;
-  platform::Current().CursorPos(x, y);
+  platform::Peers().CursorPos(x, y);
   PopupMenu1->Popup(x, y);
 }
 
 void TeCostFm::WMWindowPosChanging(int& x, int& y, int cx, int cy) {
   int L = 0, T = 0, R = 0, B = 0;
-  platform::Current().ScreenWorkArea(L, T, R, B);
+  platform::Peers().ScreenWorkArea(L, T, R, B);
   if (std::abs(L - x) <= 10) x = L;
   if (std::abs((R - cx) - x) <= 10) x = R - cx;
   if (std::abs(T - y) <= 10) y = T;
@@ -140,7 +142,7 @@ void TeCostFm::ListView1DblClick(vcl::Component&) {
   TFormSingleData& r = FD.Item[static_cast<size_t>(index + 1)];
   auto editor = std::make_unique<TCostEditFm>(nullptr);
   editor->Units = P.Units;
-  auto sections = [](const char* path) { return platform::Current().OpenIni(path)->ReadSections(); };
+  auto sections = [](const char* path) { return platform::Os().OpenIni(path)->ReadSections(); };
   editor->ComboBox1->SetItems(sections(CostSheetPath));
   editor->ComboBox2->SetItems(sections(CostCutPath));
   editor->ComboBox1->SetItemIndex(r.MediaPriceComboItemIndex - 1);
@@ -251,7 +253,7 @@ bool CalculateCost() {
 void ResetCostTool() { CostCancelled = false; }
 
 void StartCostTool() {
-  if (!platform::Current().DirectoryExists(CostFolder)) ForceFolderPath(CostFolder);
+  if (!platform::Os().DirectoryExists(CostFolder)) ForceFolderPath(CostFolder);
   auto form = std::make_unique<TeCostFm>(nullptr);
   eCostFm = form.get();
   ui::TranslateForm(*form);

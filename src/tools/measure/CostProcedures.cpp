@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "illustrator/CollectorForm.h"
-#include "platform/Platform.h"
+#include "platform/OsServices.h"
 #include "tools/measure/CostProgressForm.h"
 #include "ui/CrashLog.h"
 #include "ui/IniValues.h"
@@ -27,7 +27,7 @@ bool CostCancelled = false;
 namespace {
 
 void ReadPriceList(const std::string& path, TPriceData& list) {
-  auto ini = platform::Current().OpenIni(path);
+  auto ini = platform::Os().OpenIni(path);
   std::vector<std::string> sections = ini->ReadSections();
   list.Item.assign(1, {});
   for (const std::string& name : sections) list.Item.push_back({name, ui::ReadIniFloat(*ini, name, "Cost", 0)});
@@ -63,7 +63,7 @@ std::string TPriceData::NameAt(int index) const {
 }
 
 void ReadCostParameters(TParameters& p) {
-  auto ini = platform::Current().OpenIni(CostConfigPath);
+  auto ini = platform::Os().OpenIni(CostConfigPath);
   const char* s = "eCOST";
   p.MediaWidth = ui::ReadIniFloat(*ini, s, "ecMW", 0);
   p.MediaMinimal = ui::ReadIniFloat(*ini, s, "ecOP", 0);

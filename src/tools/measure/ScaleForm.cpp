@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "illustrator/CollectorForm.h"
+#include "platform/OsServices.h"
 #include "ui/FormSetup.h"
 #include "ui/IniValues.h"
 #include "ui/LanguageTables.h"
@@ -85,7 +86,7 @@ AreaSums SumAreas() {
 }
 
 void StartAreaTool() {
-  const int unit = ui::ReadIniInt(*platform::Current().OpenIni(ScaleConfigPath), kSection, "esUnits", 1);
+  const int unit = ui::ReadIniInt(*platform::Os().OpenIni(ScaleConfigPath), kSection, "esUnits", 1);
   ScaleFm = nullptr;
   auto form = std::make_unique<TScaleFm>(nullptr);
   ScaleFm = form.get();

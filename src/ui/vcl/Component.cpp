@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/WindowPeers.h"
+
 namespace vcl {
 
 Component::Component(Component* owner, std::string className)
@@ -35,7 +37,7 @@ Component* Component::FindComponent(const std::string& name) const {
 }
 
 void Component::CreatePeer() {
-  if (!peer_ && platform::HasCurrent()) peer_ = platform::Current().CreatePeer(*this);
+  if (!peer_ && platform::HasCurrent()) peer_ = platform::Peers().CreatePeer(*this);
 }
 
 void Component::Notify(Prop what) const {

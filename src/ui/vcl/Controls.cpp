@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/OsServices.h"
+#include "platform/WindowPeers.h"
 #include "ui/vcl/EventLoop.h"
 #include "ui/vcl/Form.h"
 
@@ -152,7 +154,7 @@ void Label::SetCaption(const std::string& s) {
 void Label::AdjustSize() {
   if (!autoSize_ || !platform::HasCurrent()) return;
   // A wrapped label keeps its width and takes the height of its text; an unwrapped one fits both.
-  auto ext = platform::Current().MeasureText(GetFont().Name, GetFont().Height, Caption(),
+  auto ext = platform::Peers().MeasureText(GetFont().Name, GetFont().Height, Caption(),
                                              wordWrap_ ? Width() : 0, wordWrap_);
   if (wordWrap_)
     SetBounds(Left(), Top(), Width(), ext.Height);
@@ -546,12 +548,12 @@ Menu::Menu(Component* owner, std::string className)
     : Component(owner, std::move(className)), root_(new MenuItem(this)) {}
 
 void PopupMenu::Popup(int x, int y) {
-  if (platform::HasCurrent()) platform::Current().PopupMenu(*this, x, y);
+  if (platform::HasCurrent()) platform::Peers().PopupMenu(*this, x, y);
 }
 
 bool SaveDialog::Execute() {
   if (!platform::HasCurrent()) return false;
-  FileName = platform::Current().SaveFileDialog(DefaultExt, Filter);
+  FileName = platform::Os().SaveFileDialog(DefaultExt, Filter);
   return !FileName.empty();
 }
 

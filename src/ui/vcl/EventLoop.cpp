@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Platform.h"
+#include "platform/OsServices.h"
+#include "platform/WindowPeers.h"
 #include "ui/vcl/Form.h"
 
 namespace vcl {
@@ -14,14 +15,14 @@ EventLoop& EventLoop::Instance() {
 
 void EventLoop::Post(std::function<void()> call) {
   posted_.push_back(std::move(call));
-  if (platform::HasCurrent()) platform::Current().RequestWake(0);
+  if (platform::HasCurrent()) platform::Peers().RequestWake(0);
 }
 
 int EventLoop::AddTimer(int intervalMs, std::function<void()> onTimer) {
   int id = nextTimerId_++;
-  int64_t now = platform::HasCurrent() ? platform::Current().NowMs() : 0;
+  int64_t now = platform::HasCurrent() ? platform::Os().NowMs() : 0;
   timers_[id] = {intervalMs, now + intervalMs, std::move(onTimer)};
-  if (platform::HasCurrent()) platform::Current().RequestWake(intervalMs);
+  if (platform::HasCurrent()) platform::Peers().RequestWake(intervalMs);
   return id;
 }
 
@@ -34,7 +35,7 @@ void EventLoop::Reset() {
 
 void EventLoop::ReleaseLater(Form& form) {
   released_.emplace_back(&form);
-  if (platform::HasCurrent()) platform::Current().RequestWake(0);
+  if (platform::HasCurrent()) platform::Peers().RequestWake(0);
 }
 
 void EventLoop::FreeReleased() {
@@ -54,13 +55,13 @@ HandlerScope::~HandlerScope() {
   if (freeOnExit_)
     loop.FreeReleased();
   else if (platform::HasCurrent())
-    platform::Current().RequestWake(0);
+    platform::Peers().RequestWake(0);
 }
 
 int EventLoop::NextTimeout() {
   if (!posted_.empty()) return 0;
   if (timers_.empty() || !platform::HasCurrent()) return -1;
-  int64_t now = platform::Current().NowMs();
+  int64_t now = platform::Os().NowMs();
   int64_t next = INT64_MAX;
   for (auto& [id, t] : timers_) next = std::min(next, t.due);
   return static_cast<int>(std::clamp<int64_t>(next - now, 0, 1 << 30));
@@ -76,7 +77,7 @@ void EventLoop::RunDue() {
   }
   if (platform::HasCurrent()) {
     HandlerScope scope(false);
-    int64_t now = platform::Current().NowMs();
+    int64_t now = platform::Os().NowMs();
     std::vector<int> due;
     for (auto& [id, t] : timers_)
       if (t.due <= now) due.push_back(id);
@@ -88,14 +89,14 @@ void EventLoop::RunDue() {
       call();
     }
     int next = NextTimeout();
-    if (next >= 0) platform::Current().RequestWake(next);
+    if (next >= 0) platform::Peers().RequestWake(next);
   }
   FreeReleased();
 }
 
 void EventLoop::ProcessMessages() {
   RunDue();
-  if (platform::HasCurrent()) platform::Current().Pump(0);
+  if (platform::HasCurrent()) platform::Peers().Pump(0);
   RunDue();
 }
 
@@ -110,14 +111,14 @@ int EventLoop::RunModal(Form& form) {
       disabled.emplace_back(f);
     }
   ++modalDepth_;
-  platform::Platform* p = platform::HasCurrent() ? &platform::Current() : nullptr;
+  platform::WindowPeers* p = platform::HasCurrent() ? &platform::Peers() : nullptr;
   if (p) p->ModalStarted(form);
   // Whatever ends the loop, a failure thrown through it too, the depth and the disabled forms are
   // put back.
   struct Restore {
     EventLoop& loop;
     Form& form;
-    platform::Platform* p;
+    platform::WindowPeers* p;
     std::vector<WeakRef<Form>>& disabled;
     ~Restore() {
       --loop.modalDepth_;

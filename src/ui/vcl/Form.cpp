@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/WindowPeers.h"
 #include "ui/vcl/EventLoop.h"
 
 namespace vcl {
@@ -38,7 +39,7 @@ Form::Form(Component* owner, std::string className)
 Form::~Form() {
   ExpireHandles();
   if (OnDestroy) OnDestroy(*this);
-  if (platform::HasCurrent() && Visible()) platform::Current().FormHidden(*this);
+  if (platform::HasCurrent() && Visible()) platform::Peers().FormHidden(*this);
   auto& list = FormList();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   // Children go before the form's own peer, so that native children die before their parent.
@@ -72,9 +73,9 @@ void Form::SetVisible(bool b) {
   Control::SetVisible(b);
   if (platform::HasCurrent()) {
     if (b)
-      platform::Current().FormShown(*this);
+      platform::Peers().FormShown(*this);
     else
-      platform::Current().FormHidden(*this);
+      platform::Peers().FormHidden(*this);
   }
 }
 
