@@ -158,7 +158,9 @@ std::string QuoteHtml(const QuoteTable& table, char decimal) {
        "h1{font-size:22px;margin:0 0 4px}\n.made{color:#666;margin:0 0 16px;font-size:13px}\n"
        "table{border-collapse:collapse;font-size:13px}\n"
        "th,td{border:1px solid #ccc;padding:4px 8px;vertical-align:middle}\n"
-       "th{background:#f0f0f0;text-align:left}\ntd.n{text-align:right;font-variant-numeric:tabular-nums}\n"
+       // Long file names and errors wrap anywhere; figures never.
+       "td:nth-child(2),td:last-child{overflow-wrap:anywhere;min-width:160px;max-width:360px}\n"
+       "th{background:#f0f0f0;text-align:left}\ntd.n{text-align:right;white-space:nowrap;font-variant-numeric:tabular-nums}\n"
        "td.pic{padding:2px;background:#fff}\ntd.pic img{display:block;max-width:240px;max-height:240px}\n"
        "td.err{color:#b00020}\ntr.total td{font-weight:bold;border-top:2px solid #444;background:#fafafa}\n"
        ".legend span{display:inline-block;width:12px;height:10px;border:1px solid #555;margin:0 4px 0 12px}\n"
