@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DocumentWalk.h"
 #include "OpenDocument.h"
 #include "PdfImport.h"
+#include "Session.h"
 #include "TwinSupport.h"
 
 namespace {
@@ -353,6 +357,55 @@ TEST(PdfImport, TheEditorsOwnFilesAreToldByTheirContent) {
   EXPECT_EQ(host::FormatOf("AutoCAD Binary DXF\r\n\x1a"), host::DocumentFormat::BinaryDxf);
   EXPECT_EQ(host::FormatOf(""), host::DocumentFormat::Empty);
   EXPECT_EQ(host::FormatOf("0\nnothing\n"), host::DocumentFormat::Unknown);
+}
+
+}  // namespace
+
+namespace {
+
+// ralo on a PDF: --page, and --out writing SVG beside the PDF, never over it nor under its name.
+TEST_F(PdfTwins, RaloOpensAPageAndWritesSvgNeverOverThePdf) {
+  const std::string original = TwinPdf();
+  const std::string pdf = Write("job.pdf", original);
+  const std::string misnamed = Write("scan.svg", original);  // a PDF, whatever its name says
+  std::filesystem::create_symlink(pdf, dir / "link.svg");
+  const std::string link = (dir / "link.svg").string();
+  struct Case {
+    const char* name;
+    std::string doc;
+    int page;
+    std::string out;
+    int code;
+    std::string error;  // the start of what standard error says
+  } cases[] = {
+      {"page 1 to SVG", pdf, 1, (dir / "job.svg").string(), 0, ""},
+      {"page 2 of 1", pdf, 2, "", 2, "ralo: " + pdf + ": has no page 2 (it has 1 page)"},
+      {"page 0", pdf, 0, "", 2, "ralo: --page takes a page number, from 1"},
+      {"over the PDF", pdf, 1, pdf, 2, "ralo: --out " + pdf + ": --out writes SVG"},
+      {"over a PDF named .svg", misnamed, 1, misnamed, 2, "ralo: --out " + misnamed + ": is the document read"},
+      {"over the PDF through a link", pdf, 1, link, 2, "ralo: --out " + link + ": is the document read"},
+      {"under a PDF name", pdf, 1, (dir / "other.pdf").string(), 2,
+       "ralo: --out " + (dir / "other.pdf").string() + ": --out writes SVG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cli::Options o;
+    o.root = (dir / "root").string();
+    o.doc = c.doc;
+    o.page = c.page;
+    o.out = c.out;
+    o.tool = "length";
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::Run(o, out, err), c.code) << err.str();
+    EXPECT_EQ(err.str().substr(0, c.error.size()), c.error);
+    for (const std::string& kept : {pdf, misnamed}) {
+      std::ifstream in(kept, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original) << kept;  // as it was
+    }
+  }
+  // The SVG written holds the drawing: read back, it measures as the PDF does.
+  ExpectTwins(pdf, (dir / "job.svg").string(), 1e-6);
+  EXPECT_FALSE(std::filesystem::exists(dir / "other.pdf"));
 }
 
 }  // namespace
