@@ -1,8 +1,8 @@
 #include "Collect.h"
 
 #include <cstdio>
-#include <sstream>
 
+#include "Json.h"
 #include "illustrator/CollectorForm.h"
 
 namespace cli {
@@ -18,14 +18,14 @@ void RunCollect() {
 namespace {
 
 // An item that draws nothing has no box: null, never the empty box's infinite extremes.
-Json Box(const TBoundRect& b) {
-  if (b.IsEmpty()) return Json(nullptr);
-  Json j = Json::object();
-  j["Left"] = b.Left;
-  j["Right"] = b.Right;
-  j["Bottom"] = b.Bottom;
-  j["Top"] = b.Top;
-  return j;
+void Box(JsonStream& j, const TBoundRect& b) {
+  if (b.IsEmpty()) return j.Null();
+  j.BeginObject();
+  j.Key("Left").Number(b.Left);
+  j.Key("Right").Number(b.Right);
+  j.Key("Bottom").Number(b.Bottom);
+  j.Key("Top").Number(b.Top);
+  j.EndObject();
 }
 
 std::string Hex(TColor c) {
@@ -43,46 +43,43 @@ std::string BoxText(const TBoundRect& b) {
 
 }  // namespace
 
-Json DescribeCollection(const TShapeData& d) {
-  Json j = Json::object();
-  j["count"] = d.count;
-  j["NotCurves"] = d.NotCurves;
-  j["FileName"] = d.FileName;
-  j["PageSizeX"] = d.PageSizeX;
-  j["PageSizeY"] = d.PageSizeY;
-  j["PageOriginX"] = d.PageOriginX;
-  j["PageOriginY"] = d.PageOriginY;
-  j["BoundBox"] = Box(d.BoundBox);
-  Json shapes = Json::array();
+void WriteCollectionJson(const TShapeData& d, JsonStream& j) {
+  j.Key("count").Number(d.count);
+  j.Key("NotCurves").Number(d.NotCurves);
+  j.Key("FileName").String(d.FileName);
+  j.Key("PageSizeX").Number(d.PageSizeX);
+  j.Key("PageSizeY").Number(d.PageSizeY);
+  j.Key("PageOriginX").Number(d.PageOriginX);
+  j.Key("PageOriginY").Number(d.PageOriginY);
+  Box(j.Key("BoundBox"), d.BoundBox);
+  j.Key("Shape").BeginArray(false);
   for (const auto& s : d.Shape) {
-    Json js = Json::object();
-    js["Name"] = s.Name;
-    js["Color"] = static_cast<double>(s.Color);
-    js["Length"] = s.Length;
-    js["SbpCount"] = s.SbpCount;
-    js["BoundBox"] = Box(s.BoundBox);
-    Json sbps = Json::array();
+    j.BeginObject();
+    j.Key("Name").String(s.Name);
+    j.Key("Color").Number(static_cast<double>(s.Color));
+    j.Key("Length").Number(s.Length);
+    j.Key("SbpCount").Number(s.SbpCount);
+    Box(j.Key("BoundBox"), s.BoundBox);
+    j.Key("Sbp").BeginArray(false);
     for (const auto& p : s.Sbp) {
-      Json jp = Json::object();
-      jp["Closed"] = p.Closed;
-      jp["Evenodd"] = p.Evenodd;
-      jp["IsCurve"] = p.IsCurve;
-      jp["IsOutside"] = p.IsOutside;
-      jp["Length"] = p.Length;
-      jp["BezierCount"] = p.BezierCount;
-      jp["NodeCount"] = p.NodeCount;
-      jp["BoundBox"] = Box(p.BoundBox);
-      sbps.push_back(jp);
+      j.BeginObject();
+      j.Key("Closed").Bool(p.Closed);
+      j.Key("Evenodd").Bool(p.Evenodd);
+      j.Key("IsCurve").Bool(p.IsCurve);
+      j.Key("IsOutside").Bool(p.IsOutside);
+      j.Key("Length").Number(p.Length);
+      j.Key("BezierCount").Number(p.BezierCount);
+      j.Key("NodeCount").Number(p.NodeCount);
+      Box(j.Key("BoundBox"), p.BoundBox);
+      j.EndObject();
     }
-    js["Sbp"] = sbps;
-    shapes.push_back(js);
+    j.EndArray();
+    j.EndObject();
   }
-  j["Shape"] = shapes;
-  return j;
+  j.EndArray();
 }
 
-std::string RenderCollection(const TShapeData& d) {
-  std::ostringstream out;
+void WriteCollectionText(const TShapeData& d, std::ostream& out) {
   out << "collection of " << d.count << " shape" << (d.count == 1 ? "" : "s") << ", " << d.NotCurves
       << " not curves, file \"" << d.FileName << "\"\n";
   out << "  page " << Num(d.PageSizeX) << " x " << Num(d.PageSizeY) << " mm at (" << Num(d.PageOriginX) << ", "
@@ -99,7 +96,6 @@ std::string RenderCollection(const TShapeData& d) {
           << p.BezierCount << " nodes, " << p.NodeCount << " vertices, length " << Num(p.Length) << " mm\n";
     }
   }
-  return out.str();
 }
 
 }  // namespace cli

@@ -3,15 +3,18 @@
 
 #include <string>
 
-#include "Json.h"
+#include <ostream>
+
+#include "JsonStream.h"
 #include "illustrator/GeometryModel.h"
 
 namespace cli {
 
 // Collects lengths and geometry and flattens, as the measuring tools do.
 void RunCollect();
-// The records under their own field names.
-Json DescribeCollection(const illustrator::TShapeData& data);
-std::string RenderCollection(const illustrator::TShapeData& data);
+// The records under their own field names, as members of the object the stream has open; written
+// record by record as they are read.
+void WriteCollectionJson(const illustrator::TShapeData& data, JsonStream& json);
+void WriteCollectionText(const illustrator::TShapeData& data, std::ostream& out);
 
 }  // namespace cli

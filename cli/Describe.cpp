@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "Json.h"
 #include "ui/RaloNumericEdit.h"
 
 namespace cli {
@@ -15,86 +16,79 @@ bool HasCaption(const std::string& cls) {
   return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return cls == k; });
 }
 
-Json Strings(const std::vector<std::string>& v) {
-  Json a = Json::array();
-  for (auto& s : v) a.push_back(s);
-  return a;
+void Strings(JsonStream& j, const std::vector<std::string>& v) {
+  j.BeginArray(true);
+  for (const std::string& s : v) j.String(s);
+  j.EndArray();
 }
 
-}  // namespace
+// What a component shows, read once for both outputs.
+struct Shown {
+  const vcl::Control* ctl;
+  const vcl::MenuItem* item;
+  bool enabled, visible;
+  const std::string* caption = nullptr;  // labels, buttons, menu items...
+  const std::string* text = nullptr;     // edits
+};
 
-Json DescribeComponent(const vcl::Component& c) {
-  Json j = Json::object();
-  j["name"] = c.Name;
-  j["class"] = c.ClassName();
-  const auto* ctl = dynamic_cast<const vcl::Control*>(&c);
-  const auto* item = dynamic_cast<const vcl::MenuItem*>(&c);
-  j["enabled"] = ctl ? ctl->Enabled() : (item ? item->Enabled : true);
-  j["visible"] = ctl ? ctl->Visible() : item != nullptr;
-  if (item) j["caption"] = item->Caption;
-  if (!ctl) return j;
-  const std::string& cls = c.ClassName();
-  if (HasCaption(cls)) j["caption"] = ctl->Caption();
-  if (auto* e = dynamic_cast<const vcl::Edit*>(ctl)) {
-    j["text"] = e->Text();
-    if (auto* n = dynamic_cast<const ui::TRaloNumericEdit*>(ctl)) j["value"] = n->Value();
+Shown Read(const vcl::Component& c) {
+  Shown s{dynamic_cast<const vcl::Control*>(&c), dynamic_cast<const vcl::MenuItem*>(&c), true, false};
+  s.enabled = s.ctl ? s.ctl->Enabled() : (s.item ? s.item->Enabled : true);
+  s.visible = s.ctl ? s.ctl->Visible() : s.item != nullptr;
+  if (s.item) s.caption = &s.item->Caption;
+  if (s.ctl && HasCaption(c.ClassName())) s.caption = &s.ctl->Caption();
+  if (auto* e = dynamic_cast<const vcl::Edit*>(s.ctl)) s.text = &e->Text();
+  return s;
+}
+
+void WriteComponentJson(const vcl::Component& c, JsonStream& j) {
+  const Shown s = Read(c);
+  j.BeginObject();
+  j.Key("name").String(c.Name);
+  j.Key("class").String(c.ClassName());
+  j.Key("enabled").Bool(s.enabled);
+  j.Key("visible").Bool(s.visible);
+  if (s.item) j.Key("caption").String(*s.caption);
+  if (!s.ctl) return j.EndObject();
+  if (!s.item && s.caption) j.Key("caption").String(*s.caption);
+  if (s.text) {
+    j.Key("text").String(*s.text);
+    if (auto* n = dynamic_cast<const ui::TRaloNumericEdit*>(s.ctl)) j.Key("value").Number(n->Value());
   }
-  if (auto* cb = dynamic_cast<const vcl::CheckBox*>(ctl)) j["checked"] = cb->Checked();
-  if (auto* combo = dynamic_cast<const vcl::ComboBox*>(ctl)) {
-    j["items"] = Strings(combo->Items());
-    j["index"] = combo->ItemIndex();
+  if (auto* cb = dynamic_cast<const vcl::CheckBox*>(s.ctl)) j.Key("checked").Bool(cb->Checked());
+  if (auto* combo = dynamic_cast<const vcl::ComboBox*>(s.ctl)) {
+    Strings(j.Key("items"), combo->Items());
+    j.Key("index").Number(combo->ItemIndex());
   }
-  if (auto* clb = dynamic_cast<const vcl::CheckListBox*>(ctl)) {
-    j["items"] = Strings(clb->Items());
-    Json checked = Json::array();
-    for (size_t i = 0; i < clb->Items().size(); ++i) checked.push_back(clb->Checked(static_cast<int>(i)));
-    j["checked"] = checked;
-  } else if (auto* lb = dynamic_cast<const vcl::ListBox*>(ctl)) {
-    j["items"] = Strings(lb->Items());
+  if (auto* clb = dynamic_cast<const vcl::CheckListBox*>(s.ctl)) {
+    Strings(j.Key("items"), clb->Items());
+    j.Key("checked").BeginArray(true);
+    for (size_t i = 0; i < clb->Items().size(); ++i) j.Bool(clb->Checked(static_cast<int>(i)));
+    j.EndArray();
+  } else if (auto* lb = dynamic_cast<const vcl::ListBox*>(s.ctl)) {
+    Strings(j.Key("items"), lb->Items());
   }
-  if (auto* lv = dynamic_cast<const vcl::ListView*>(ctl)) {
-    Json cols = Json::array();
-    for (auto& col : lv->Columns()) cols.push_back(col.Caption);
-    j["columns"] = cols;
-    Json rows = Json::array();
+  if (auto* lv = dynamic_cast<const vcl::ListView*>(s.ctl)) {
+    j.Key("columns").BeginArray(true);
+    for (auto& col : lv->Columns()) j.String(col.Caption);
+    j.EndArray();
+    // Row after row as the list holds them: caption first, then the cells.
+    j.Key("items").BeginArray(false);
     for (auto& it : lv->Items()) {
-      Json row = Json::array();
-      row.push_back(it.Caption);
-      for (auto& s : it.SubItems) row.push_back(s);
-      rows.push_back(row);
+      j.BeginArray(true);
+      j.String(it.Caption);
+      for (auto& cell : it.SubItems) j.String(cell);
+      j.EndArray();
     }
-    j["items"] = rows;
+    j.EndArray();
   }
-  if (auto* pb = dynamic_cast<const vcl::ProgressBar*>(ctl)) j["position"] = pb->Position();
-  if (auto* pc = dynamic_cast<const vcl::PageControl*>(ctl)) j["index"] = pc->ActivePageIndex();
-  return j;
+  if (auto* pb = dynamic_cast<const vcl::ProgressBar*>(s.ctl)) j.Key("position").Number(pb->Position());
+  if (auto* pc = dynamic_cast<const vcl::PageControl*>(s.ctl)) j.Key("index").Number(pc->ActivePageIndex());
+  j.EndObject();
 }
-
-Json DescribeForm(const vcl::Form& form) {
-  Json j = Json::object();
-  j["class"] = form.ClassName();
-  j["name"] = form.Name;
-  j["caption"] = form.Caption();
-  j["modal"] = form.IsModal();
-  Json comps = Json::array();
-  for (int i = 0; i < form.ComponentCount(); ++i) comps.push_back(DescribeComponent(*form.Components(i)));
-  j["components"] = comps;
-  return j;
-}
-
-Json DescribeRun(const std::vector<Json>& windows, const std::vector<std::string>& messages) {
-  Json run = Json::object();
-  Json w = Json::array();
-  for (auto& x : windows) w.push_back(x);
-  run["windows"] = w;
-  run["messages"] = Strings(messages);
-  return run;
-}
-
-namespace {
 
 // Carriage returns shown as the line breaks they are.
-std::string Shown(const std::string& s) {
+std::string Lines(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\r') {
@@ -109,13 +103,6 @@ std::string Shown(const std::string& s) {
   return out;
 }
 
-std::string Cell(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_boolean()) return v.get<bool>() ? "yes" : "no";
-  if (v.is_number()) return JsonNumber(v.get<double>());
-  return "";
-}
-
 // Characters as a terminal shows them: UTF-8 continuation bytes take no column.
 size_t Columns(const std::string& s) {
   size_t n = 0;
@@ -123,67 +110,92 @@ size_t Columns(const std::string& s) {
   return n;
 }
 
-void Table(std::ostringstream& out, const std::vector<std::vector<std::string>>& rows, const std::string& pad) {
+// The list view's columns and rows as a table, each column as wide as its widest cell; read twice
+// from the list (widths, then lines) instead of copied.
+void WriteTable(const vcl::ListView& lv, std::ostream& out) {
   std::vector<size_t> width;
-  for (auto& r : rows)
-    for (size_t i = 0; i < r.size(); ++i) {
-      if (width.size() <= i) width.push_back(0);
-      width[i] = std::max(width[i], Columns(r[i]));
-    }
-  for (auto& r : rows) {
-    out << pad;
-    for (size_t i = 0; i < r.size(); ++i) {
-      out << r[i];
-      if (i + 1 < r.size()) out << std::string(width[i] - Columns(r[i]) + 2, ' ');
-    }
+  auto measure = [&](size_t i, const std::string& cell) {
+    if (width.size() <= i) width.push_back(0);
+    width[i] = std::max(width[i], Columns(cell));
+  };
+  for (size_t i = 0; i < lv.Columns().size(); ++i) measure(i, lv.Columns()[i].Caption);
+  for (const auto& it : lv.Items()) {
+    measure(0, it.Caption);
+    for (size_t i = 0; i < it.SubItems.size(); ++i) measure(i + 1, it.SubItems[i]);
+  }
+  auto cell = [&](size_t i, const std::string& text, bool last) {
+    out << text;
+    if (!last) out << std::string(width[i] - Columns(text) + 2, ' ');
+  };
+  out << "      ";
+  for (size_t i = 0; i < lv.Columns().size(); ++i) cell(i, lv.Columns()[i].Caption, i + 1 == lv.Columns().size());
+  out << "\n";
+  for (const auto& it : lv.Items()) {
+    out << "      ";
+    cell(0, it.Caption, it.SubItems.empty());
+    for (size_t i = 0; i < it.SubItems.size(); ++i) cell(i + 1, it.SubItems[i], i + 1 == it.SubItems.size());
     out << "\n";
   }
 }
 
+// The items of a combo box or list box, the chosen one or the checked ones marked.
+void WriteItems(const std::vector<std::string>& items, int index, const vcl::CheckListBox* checks, std::ostream& out) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::string mark = index >= 0 && static_cast<size_t>(index) == i ? "> " : "  ";
+    if (checks) mark = checks->Checked(static_cast<int>(i)) ? "[x] " : "[ ] ";
+    out << "      " << mark << Lines(items[i]) << "\n";
+  }
+}
+
+void WriteComponentText(const vcl::Component& c, std::ostream& out) {
+  const Shown s = Read(c);
+  if (!s.visible && !s.caption && !s.text) return;
+  out << "  " << c.Name << " (" << c.ClassName() << ")";
+  if (!s.enabled) out << " disabled";
+  if (!s.visible) out << " hidden";
+  if (s.caption) out << ": " << Lines(*s.caption);
+  if (s.text) out << ": " << Lines(*s.text);
+  if (auto* n = dynamic_cast<const ui::TRaloNumericEdit*>(s.ctl)) out << " = " << JsonNumber(n->Value());
+  if (auto* cb = dynamic_cast<const vcl::CheckBox*>(s.ctl)) out << (cb->Checked() ? " [x]" : " [ ]");
+  out << "\n";
+  if (auto* combo = dynamic_cast<const vcl::ComboBox*>(s.ctl))
+    WriteItems(combo->Items(), combo->ItemIndex(), nullptr, out);
+  else if (auto* clb = dynamic_cast<const vcl::CheckListBox*>(s.ctl))
+    WriteItems(clb->Items(), -1, clb, out);
+  else if (auto* lb = dynamic_cast<const vcl::ListBox*>(s.ctl))
+    WriteItems(lb->Items(), -1, nullptr, out);
+  if (auto* lv = dynamic_cast<const vcl::ListView*>(s.ctl)) WriteTable(*lv, out);
+}
+
 }  // namespace
 
-std::string RenderText(const Json& run) {
+void WriteFormJson(const vcl::Form& form, JsonStream& j) {
+  j.BeginObject();
+  j.Key("class").String(form.ClassName());
+  j.Key("name").String(form.Name);
+  j.Key("caption").String(form.Caption());
+  j.Key("modal").Bool(form.IsModal());
+  j.Key("components").BeginArray(false);
+  for (int i = 0; i < form.ComponentCount(); ++i) WriteComponentJson(*form.Components(i), j);
+  j.EndArray();
+  j.EndObject();
+}
+
+void WriteFormText(const vcl::Form& form, std::ostream& out) {
+  out << "window " << form.ClassName() << " \"" << form.Caption() << "\"" << (form.IsModal() ? " (modal)" : "") << "\n";
+  for (int i = 0; i < form.ComponentCount(); ++i) WriteComponentText(*form.Components(i), out);
+}
+
+std::string FormJson(const vcl::Form& form) {
   std::ostringstream out;
-  for (const Json& w : *Find(run, "windows")) {
-    out << "window " << Find(w, "class")->get<std::string>() << " \"" << Find(w, "caption")->get<std::string>() << "\""
-        << (Find(w, "modal")->get<bool>() ? " (modal)" : "") << "\n";
-    for (const Json& c : *Find(w, "components")) {
-      if (!Find(c, "visible")->get<bool>() && !Find(c, "caption") && !Find(c, "text")) continue;
-      std::string line = "  " + Find(c, "name")->get<std::string>() + " (" + Find(c, "class")->get<std::string>() + ")";
-      if (!Find(c, "enabled")->get<bool>()) line += " disabled";
-      if (!Find(c, "visible")->get<bool>()) line += " hidden";
-      if (auto* v = Find(c, "caption")) line += ": " + Shown(v->get<std::string>());
-      if (auto* v = Find(c, "text")) line += ": " + Shown(v->get<std::string>());
-      if (auto* v = Find(c, "value")) line += " = " + Cell(*v);
-      if (auto* v = Find(c, "checked"); v && v->is_boolean()) line += v->get<bool>() ? " [x]" : " [ ]";
-      out << line << "\n";
-      if (auto* items = Find(c, "items"); items && !Find(c, "columns")) {
-        const Json* index = Find(c, "index");
-        const Json* checked = Find(c, "checked");
-        for (size_t i = 0; i < items->size(); ++i) {
-          std::string mark = index && index->is_number() && static_cast<size_t>(index->get<double>()) == i &&
-                                     index->get<double>() >= 0 ? "> " : "  ";
-          if (checked && checked->is_array()) mark = (*checked)[i].get<bool>() ? "[x] " : "[ ] ";
-          out << "      " << mark << Shown((*items)[i].get<std::string>()) << "\n";
-        }
-      }
-      if (auto* cols = Find(c, "columns")) {
-        std::vector<std::vector<std::string>> rows;
-        std::vector<std::string> head;
-        for (auto& h : *cols) head.push_back(h.get<std::string>());
-        rows.push_back(head);
-        for (auto& r : *Find(c, "items")) {
-          std::vector<std::string> row;
-          for (auto& cell : r) row.push_back(Cell(cell));
-          rows.push_back(row);
-        }
-        Table(out, rows, "      ");
-      }
-    }
-  }
-  for (const Json& m : *Find(run, "messages")) out << "message: " << Shown(m.get<std::string>()) << "\n";
-  if (const Json* c = Find(run, "clipboard")) out << "clipboard: " << Shown(c->get<std::string>()) << "\n";
+  JsonStream j(out);
+  WriteFormJson(form, j);
   return out.str();
+}
+
+void WriteMessagesText(const std::vector<std::string>& messages, const std::string& clipboard, std::ostream& out) {
+  for (const std::string& m : messages) out << "message: " << Lines(m) << "\n";
+  if (!clipboard.empty()) out << "clipboard: " << Lines(clipboard) << "\n";
 }
 
 }  // namespace cli

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <ostream>
+#include <sstream>
 
 #include "Automation.h"
 #include "base/BuildInfo.h"
@@ -153,26 +154,53 @@ void ScriptUser(headless::ScriptedUser& user, const Options& o, host::Document& 
 }
 
 // The tool's windows as the user last saw them, in the order they were first shown; a window is
-// told apart by its form's serial.
+// told apart by its form's serial. A window still shown is written from the model when the run is
+// printed; one that is gone keeps the text it was last seen with, in the output's format.
 class WindowLog {
  public:
-  explicit WindowLog(headless::ScriptedUser& user) : user_(user) {
-    user.OnKeep = [this](const headless::ScriptedUser::Window& w, vcl::Form& f) { seen_[w.serial] = DescribeForm(f); };
+  WindowLog(headless::ScriptedUser& user, bool json) : user_(user), json_(json) {
+    user.OnKeep = [this](const headless::ScriptedUser::Window& w, vcl::Form& f) { kept_[w.serial] = Text(f); };
   }
-  ~WindowLog() { user_.OnKeep = nullptr; }
-  // The windows still shown are described as they are now.
-  std::vector<Json> Windows() {
-    std::vector<Json> windows;
+  ~WindowLog() { Stop(); }
+  // Windows closed from now on are not kept.
+  void Stop() { user_.OnKeep = nullptr; }
+
+  void WriteJson(JsonStream& j) const {
+    j.BeginArray(false);
     for (const auto& w : user_.Windows()) {
-      if (vcl::IsLive(w.form) && w.form->Visible()) seen_[w.serial] = DescribeForm(*w.form.Get());
-      if (auto it = seen_.find(w.serial); it != seen_.end()) windows.push_back(std::move(it->second));
+      if (ShownNow(w))
+        WriteFormJson(*w.form.Get(), j);
+      else if (auto it = kept_.find(w.serial); it != kept_.end())
+        j.Raw(it->second);
     }
-    return windows;
+    j.EndArray();
+  }
+  void WriteText(std::ostream& out) const {
+    for (const auto& w : user_.Windows()) {
+      if (ShownNow(w))
+        WriteFormText(*w.form.Get(), out);
+      else if (auto it = kept_.find(w.serial); it != kept_.end())
+        out << it->second;
+    }
   }
 
  private:
+  static bool ShownNow(const headless::ScriptedUser::Window& w) { return vcl::IsLive(w.form) && w.form->Visible(); }
+  // The window as the output writes it: a window object inside the run's "windows" array.
+  std::string Text(const vcl::Form& f) const {
+    std::ostringstream out;
+    if (json_) {
+      JsonStream j(out, 2);
+      WriteFormJson(f, j);
+    } else {
+      WriteFormText(f, out);
+    }
+    return out.str();
+  }
+
   headless::ScriptedUser& user_;
-  std::map<uint64_t, Json> seen_;
+  bool json_;
+  std::map<uint64_t, std::string> kept_;
 };
 
 // A progress bar on standard error while a long collection runs, when a person watches it.
@@ -220,19 +248,35 @@ void CloseEveryWindow() {
   vcl::EventLoop::Instance().Reset();
 }
 
-void PrintRun(const Options& o, int id, const Json& run, int automationCalls, std::ostream& out) {
-  if (id != kCollect) {
-    out << (o.json ? DumpJson(run) + "\n" : RenderText(run));
-    return;
-  }
+// What the run showed besides its windows.
+struct RunNotes {
+  const std::vector<std::string>& messages;
+  std::string clipboard;
+  int automationCalls;
+};
+
+// The output, written as it is produced: the windows (or, for collect, the collection) and the
+// messages, as one JSON object or as text.
+void PrintRun(const Options& o, int id, const WindowLog& log, const RunNotes& notes, std::ostream& out) {
   if (!o.json) {
-    out << RenderCollection(illustrator::ShapeData) << RenderText(run);
+    if (id == kCollect) WriteCollectionText(illustrator::ShapeData, out);
+    log.WriteText(out);
+    WriteMessagesText(notes.messages, notes.clipboard, out);
     return;
   }
-  Json j = DescribeCollection(illustrator::ShapeData);
-  j["messages"] = *Find(run, "messages");
-  j["automationCalls"] = automationCalls;
-  out << DumpJson(j) << "\n";
+  JsonStream j(out);
+  j.BeginObject();
+  if (id == kCollect)
+    WriteCollectionJson(illustrator::ShapeData, j);
+  else
+    log.WriteJson(j.Key("windows"));
+  j.Key("messages").BeginArray(true);
+  for (const std::string& m : notes.messages) j.String(m);
+  j.EndArray();
+  if (id != kCollect && !notes.clipboard.empty()) j.Key("clipboard").String(notes.clipboard);
+  j.Key("automationCalls").Number(notes.automationCalls);
+  j.EndObject();
+  out << "\n";
 }
 
 // The first message by which the tool refused, or empty.
@@ -330,7 +374,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   ui::LoadLanguageTables();
   headless::ScriptedUser user(p);
   ScriptUser(user, o, *editor.document);
-  WindowLog log(user);
+  WindowLog log(user, o.json);
 
   ProgressLine progress(p, err);
   std::string collectFailure;
@@ -339,25 +383,26 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   user.ActOnOpenWindows();
   started = started && !user.Crashed();
   user.AllStepsTaken();
-  Json run = DescribeRun(log.Windows(), p.Messages);
-  if (!p.GetClipboardText().empty()) run["clipboard"] = p.GetClipboardText();
-  run["automationCalls"] = editor.faults.total;
   RunProof proof;
   if (user.Failure().empty() && (!o.png.empty() || !o.svgProof.empty()))
     proof = ProofOfRun(*id, p.Separator, !o.png.empty(), !o.svgProof.empty());
-  CloseEveryWindow();
-  platform::SetCurrent(nullptr);
-
-  if (!collectFailure.empty()) return fail(kNotDone, collectFailure);
   // A step the tool's windows never offered: a name no window has, unless the window that has
   // it never opened because the tool ended first (a refusal, a failing automation call).
   const std::string refusal = Refusal(p.Messages);
   const bool injected = o.failAt > 0 && editor.faults.total >= o.failAt;
-  if (!user.Failure().empty()) {
-    const bool toolEnded = !started || !refusal.empty() || injected;
-    if (!user.FailedForNoWindow() || !toolEnded) return fail(kUnusable, user.Failure());
-  }
-  PrintRun(o, *id, run, editor.faults.total, out);
+  const bool toolEnded = !started || !refusal.empty() || injected;
+  int code = kDone;
+  if (!collectFailure.empty())
+    code = fail(kNotDone, collectFailure);
+  else if (!user.Failure().empty() && (!user.FailedForNoWindow() || !toolEnded))
+    code = fail(kUnusable, user.Failure());
+  else
+    PrintRun(o, *id, log, {p.Messages, p.GetClipboardText(), editor.faults.total}, out);
+  log.Stop();
+  CloseEveryWindow();
+  platform::SetCurrent(nullptr);
+  if (code != kDone) return code;
+
   if (std::string failed = WriteOutputs(o, *editor.document, proof); !failed.empty()) return fail(kNotDone, failed);
   Outcome outcome{started, refusal, injected, user.Failure(), p.WriteFailures};
   return Finish(o, outcome, p.MapPath("c:\\Ralo\\log.txt"), err);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "Document.h"
 #include "base/BuildInfo.h"
 #include "Session.h"
@@ -192,6 +194,18 @@ TEST_F(CliToolsTest, TwoDialogsOfOneClassShownInTurnAreTwoWindows) {
                                                "window TCostAddFm \"Ralo\" (modal)", "  Edit1 (TEdit): Oak",
                                                "window TCostAddFm \"Ralo\" (modal)", "  Edit1 (TEdit): New Position"}))
       << out.str();
+  // The same windows as JSON: the closed dialogs as they were last seen, the open window as it is.
+  o.json = true;
+  ASSERT_EQ(Run(o), 0) << err.str();
+  const auto run = nlohmann::json::parse(out.str());
+  std::vector<std::string> classes, names;
+  for (const auto& w : run["windows"]) {
+    classes.push_back(w["class"]);
+    for (const auto& c : w["components"])
+      if (c["name"] == "Edit1") names.push_back(c["text"]);
+  }
+  EXPECT_EQ(classes, (std::vector<std::string>{"TeCostFm", "TCostConfigFm", "TCostAddFm", "TCostAddFm"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Oak", "New Position"}));
 }
 
 TEST_F(CliToolsTest, UnreadableDocumentsAndUnknownIdsAreBadArguments) {

@@ -26,7 +26,7 @@ using entry::TemplateSection;
 
 // Every text of a window, by its place in the description.
 nlohmann::json Texts(vcl::Form& form) {
-  nlohmann::json j = nlohmann::json::parse(cli::DumpJson(cli::DescribeForm(form))).flatten();
+  nlohmann::json j = nlohmann::json::parse(cli::FormJson(form)).flatten();
   for (const ui::TextKey& k : ui::HintKeys(form)) j["hint " + k.Component] = k.Text;
   return j;
 }
