@@ -407,26 +407,33 @@ TEST_F(BatchTest, AnOutputThatCannotBeUsedEndsTheBatchBeforeMeasuring) {
   const std::string before = ReadAll(doc);
   fs::create_symlink(doc, dir / "alias.svg");
   fs::create_directories(dir / "a-folder");
+  const std::string rows = (dir / "rows.out").string();
   const struct {
     std::vector<std::string> paths;
-    std::string csv, says;
+    std::string csv, xlsx, html, says;
   } cases[] = {
-      {{doc}, doc, "is one of the documents measured"},
-      {{doc}, (dir / "alias.svg").string(), "is one of the documents measured"},             // through a link
-      {{doc}, (dir / "docs/../docs/./in.svg").string(), "is one of the documents measured"},  // another spelling
-      {{(dir / "docs").string()}, doc, "is one of the documents measured"},                  // found in a folder
-      {{(dir / "alias.svg").string()}, doc, "is one of the documents measured"},
-      {{doc}, (dir / "a-folder").string(), "is a folder"},
-      {{doc}, (dir / "missing/rows.csv").string(), "cannot be written (no folder"},
+      {{doc}, doc, "", "", "is one of the documents measured"},
+      {{doc}, (dir / "alias.svg").string(), "", "", "is one of the documents measured"},             // through a link
+      {{doc}, (dir / "docs/../docs/./in.svg").string(), "", "", "is one of the documents measured"},  // another spelling
+      {{(dir / "docs").string()}, doc, "", "", "is one of the documents measured"},                  // found in a folder
+      {{(dir / "alias.svg").string()}, doc, "", "", "is one of the documents measured"},
+      {{doc}, "", doc, "", "--xlsx " + doc + ": is one of the documents measured"},
+      {{doc}, "", "", (dir / "alias.svg").string(), "--html " + (dir / "alias.svg").string() + ": is one of"},
+      {{doc}, rows, rows, "", "is written by another option too"},
+      {{doc}, (dir / "a-folder").string(), "", "", "is a folder"},
+      {{doc}, (dir / "missing/rows.csv").string(), "", "", "cannot be written (no folder"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.csv);
+    SCOPED_TRACE(c.csv + " " + c.xlsx + " " + c.html);
     auto o = Options(c.paths);
     o.csv = c.csv;
+    o.xlsx = c.xlsx;
+    o.html = c.html;
     o.fault = "hang:in.svg";  // measuring would take the whole time limit
     EXPECT_EQ(Batch(o), 2);
     EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
     EXPECT_EQ(ReadAll(doc), before);
+    EXPECT_FALSE(fs::exists(rows));
   }
 }
 
