@@ -10,24 +10,25 @@
 namespace host {
 
 namespace {
-uint64_t NextListSerial() {
-  static uint64_t next = 0;
+uint32_t NextListSerial() {
+  static uint32_t next = 0;
   return ++next;
 }
 constexpr size_t kNowhere = SIZE_MAX;
 }  // namespace
 
-ItemList::ItemList(Kind kind) : kind_(kind), serial_(NextListSerial()) {}
-ItemList::ItemList(std::vector<ItemPtr> items) : ItemList(kContainer) { raw_ = std::move(items); }
+ItemList::Body::Body(Kind k) : serial(NextListSerial()), kind(k) {}
+
+ItemList::ItemList(Kind kind) : body_(std::make_unique<Body>(kind)) {}
+ItemList::ItemList(std::vector<ItemPtr> items) { *this = std::move(items); }
 ItemList::ItemList(std::initializer_list<ItemPtr> items) : ItemList(std::vector<ItemPtr>(items)) {}
-ItemList::ItemList(const ItemList& o) : kind_(o.kind_), serial_(NextListSerial()), raw_(o.Items()) {}
-ItemList::ItemList(ItemList&& o) noexcept
-    : kind_(o.kind_), serial_(o.serial_), raw_(std::move(o.raw_)), holes_(o.holes_), counts_(std::move(o.counts_)),
-      hinted_(o.hinted_) {
-  // The hints of the items name the serial, which moves with them.
-  o.serial_ = NextListSerial();
-  o.clear();
+ItemList::ItemList(const ItemList& o) {
+  if (!o.body_) return;
+  Made().kind = o.body_->kind;
+  *this = o.Items();
 }
+ItemList::~ItemList() = default;
+
 ItemList& ItemList::operator=(const ItemList& o) {
   if (this != &o) *this = o.Items();
   return *this;
@@ -40,17 +41,24 @@ ItemList& ItemList::operator=(ItemList&& o) {
   return *this;
 }
 ItemList& ItemList::operator=(std::vector<ItemPtr> items) {
-  raw_ = std::move(items);
-  holes_ = 0;
-  counts_.clear();
-  hinted_ = false;
+  if (!body_ && items.empty()) return *this;
+  Body& b = Made();
+  b.raw = std::move(items);
+  b.holes = 0;
+  b.counts.clear();
+  b.hinted = false;
   return *this;
 }
 ItemList& ItemList::operator=(std::initializer_list<ItemPtr> items) { return *this = std::vector<ItemPtr>(items); }
 
+ItemList::Body& ItemList::Made() const {
+  if (!body_) body_ = std::make_unique<Body>(kContainer);
+  return *body_;
+}
+
 ItemPtr& ItemList::operator[](size_t i) {
-  hinted_ = false;  // the caller may put another item there
-  return raw_[Slot(i)];
+  Made().hinted = false;  // the caller may put another item there
+  return body_->raw[Slot(i)];
 }
 
 const ItemPtr& ItemList::at(size_t i) const {
@@ -59,140 +67,156 @@ const ItemPtr& ItemList::at(size_t i) const {
 }
 
 void ItemList::push_back(ItemPtr item) {
-  if (item) item->hint[kind_] = {serial_, raw_.size()};
-  raw_.push_back(std::move(item));
-  if (!counts_.empty()) {
+  Body& b = Made();
+  if (item) item->hint[b.kind] = {b.serial, static_cast<uint32_t>(b.raw.size())};
+  b.raw.push_back(std::move(item));
+  if (!b.counts.empty()) {
     // The new slot's node covers the slots below it down to its lowest set bit.
-    const size_t k = raw_.size();
-    counts_.push_back(static_cast<uint32_t>(1 + LiveBefore(k - 1) - LiveBefore(k - (k & (~k + 1)))));
+    const size_t k = b.raw.size();
+    b.counts.push_back(static_cast<uint32_t>(1 + LiveBefore(k - 1) - LiveBefore(k - (k & (~k + 1)))));
   }
 }
 
 ItemList::iterator ItemList::insert(const_iterator at, ItemPtr item) {
-  const auto offset = at - raw_.cbegin();
+  const auto offset = body_ ? at - body_->raw.cbegin() : 0;  // an empty list's iterators are of none
+  Body& b = Made();
   Compact();
-  hinted_ = false;
-  return raw_.insert(raw_.begin() + offset, std::move(item));
+  b.hinted = false;
+  return b.raw.insert(b.raw.begin() + offset, std::move(item));
 }
 
 ItemList::iterator ItemList::erase(const_iterator at) {
-  const auto offset = at - raw_.cbegin();
+  const auto offset = body_ ? at - body_->raw.cbegin() : 0;  // an empty list's iterators are of none
+  Body& b = Made();
   Compact();
-  hinted_ = false;
-  return raw_.erase(raw_.begin() + offset);
+  b.hinted = false;
+  return b.raw.erase(b.raw.begin() + offset);
 }
 
 void ItemList::clear() {
-  raw_.clear();
-  holes_ = 0;
-  counts_.clear();
-  hinted_ = true;
+  if (!body_) return;
+  body_->raw.clear();
+  body_->holes = 0;
+  body_->counts.clear();
+  body_->hinted = true;
 }
 
 const std::vector<ItemPtr>& ItemList::Items() const {
+  static const std::vector<ItemPtr> none;
+  if (!body_) return none;
   Compact();
-  return raw_;
+  return body_->raw;
+}
+
+std::vector<ItemPtr>& ItemList::Walk() {
+  static std::vector<ItemPtr> none;  // stays empty: its iterators reach nothing to change
+  return body_ ? Edit() : none;
 }
 
 std::vector<ItemPtr>& ItemList::Edit() {
   Compact();
-  hinted_ = false;
-  return raw_;
+  Made().hinted = false;
+  return body_->raw;
 }
 
 ItemPtr ItemList::Take(const Item* item) {
   const size_t slot = Find(item);
   if (slot == kNowhere) return nullptr;
-  if (slot + 1 == raw_.size() && holes_ == 0) {
-    ItemPtr taken = std::move(raw_.back());
-    raw_.pop_back();  // the last one leaves no hole
+  Body& b = *body_;
+  if (slot + 1 == b.raw.size() && b.holes == 0) {
+    ItemPtr taken = std::move(b.raw.back());
+    b.raw.pop_back();  // the last one leaves no hole
     return taken;
   }
-  if (counts_.empty()) BuildCounts();
-  ItemPtr taken = std::move(raw_[slot]);
-  raw_[slot] = nullptr;
-  ++holes_;
+  if (b.counts.empty()) BuildCounts();
+  ItemPtr taken = std::move(b.raw[slot]);
+  b.raw[slot] = nullptr;
+  ++b.holes;
   Count(slot, -1);
-  if (holes_ > 32 && holes_ > size()) Compact();
+  if (b.holes > 32 && b.holes > size()) Compact();
   return taken;
 }
 
 size_t ItemList::PositionOf(const Item* item) const {
   const size_t slot = Find(item);
   if (slot == kNowhere) return 0;
-  return holes_ == 0 ? slot + 1 : LiveBefore(slot + 1);
+  return body_->holes == 0 ? slot + 1 : LiveBefore(slot + 1);
 }
 
-bool ItemList::Hinted(const Item* item) const {
-  const ListHint& h = item->hint[kind_];
-  return h.list == serial_;
-}
+bool ItemList::Hinted(const Item* item) const { return body_ && item->hint[body_->kind].list == body_->serial; }
 
 size_t ItemList::Slot(size_t i) const {
-  if (holes_ == 0) return i;
+  if (!body_ || body_->holes == 0) return i;
   // The Fenwick descent to the slot with i live slots before it.
+  const auto& c = body_->counts;
+  const size_t n = body_->raw.size();
   size_t pos = 0, rest = i + 1;
-  size_t step = std::bit_floor(raw_.size());
-  for (; step > 0; step >>= 1)
-    if (pos + step <= raw_.size() && counts_[pos + step] < rest) pos += step, rest -= counts_[pos];
+  for (size_t step = std::bit_floor(n); step > 0; step >>= 1)
+    if (pos + step <= n && c[pos + step] < rest) pos += step, rest -= c[pos];
   return pos;
 }
 
 size_t ItemList::Find(const Item* item) const {
-  if (!item) return kNowhere;
-  if (!hinted_) Reindex();
-  const ListHint& h = item->hint[kind_];
-  if (h.list == serial_ && h.slot < raw_.size() && raw_[h.slot].get() == item) return h.slot;
+  if (!item || !body_) return kNowhere;
+  Body& b = *body_;
+  if (!b.hinted) Reindex();
+  const ListHint& h = item->hint[b.kind];
+  if (h.list == b.serial && h.slot < b.raw.size() && b.raw[h.slot].get() == item) return h.slot;
   // The hint names another list: the item may be in both (a copy of a list holds the same items),
   // so it is looked for, and its hint names this list again if it is here.
-  for (size_t i = 0; i < raw_.size(); ++i)
-    if (raw_[i].get() == item) {
-      item->hint[kind_] = {serial_, i};
+  for (size_t i = 0; i < b.raw.size(); ++i)
+    if (b.raw[i].get() == item) {
+      item->hint[b.kind] = {b.serial, static_cast<uint32_t>(i)};
       return i;
     }
   return kNowhere;
 }
 
 void ItemList::Reindex() const {
-  for (size_t i = 0; i < raw_.size(); ++i)
-    if (raw_[i]) raw_[i]->hint[kind_] = {serial_, i};
-  hinted_ = true;
+  Body& b = *body_;
+  for (size_t i = 0; i < b.raw.size(); ++i)
+    if (b.raw[i]) b.raw[i]->hint[b.kind] = {b.serial, static_cast<uint32_t>(i)};
+  b.hinted = true;
 }
 
 void ItemList::Compact() const {
-  if (holes_ == 0) return;
+  if (!body_ || body_->holes == 0) return;
+  Body& b = *body_;
   size_t kept = 0;
-  for (size_t i = 0; i < raw_.size(); ++i)
-    if (raw_[i]) {
-      if (kept != i) raw_[kept] = std::move(raw_[i]);
-      raw_[kept]->hint[kind_] = {serial_, kept};
+  for (size_t i = 0; i < b.raw.size(); ++i)
+    if (b.raw[i]) {
+      if (kept != i) b.raw[kept] = std::move(b.raw[i]);
+      b.raw[kept]->hint[b.kind] = {b.serial, static_cast<uint32_t>(kept)};
       ++kept;
     }
-  raw_.resize(kept);
-  holes_ = 0;
-  counts_.clear();
+  b.raw.resize(kept);
+  b.holes = 0;
+  b.counts.clear();
 }
 
 void ItemList::BuildCounts() const {
-  counts_.assign(raw_.size() + 1, 0);
-  for (size_t k = 1; k <= raw_.size(); ++k) {
-    counts_[k] += raw_[k - 1] ? 1 : 0;
+  Body& b = *body_;
+  b.counts.assign(b.raw.size() + 1, 0);
+  for (size_t k = 1; k <= b.raw.size(); ++k) {
+    b.counts[k] += b.raw[k - 1] ? 1 : 0;
     const size_t up = k + (k & (~k + 1));
-    if (up <= raw_.size()) counts_[up] += counts_[k];
+    if (up <= b.raw.size()) b.counts[up] += b.counts[k];
   }
 }
 
 void ItemList::Count(size_t slot, int delta) const {
-  for (size_t k = slot + 1; k <= raw_.size(); k += k & (~k + 1)) counts_[k] += static_cast<uint32_t>(delta);
+  Body& b = *body_;
+  for (size_t k = slot + 1; k <= b.raw.size(); k += k & (~k + 1)) b.counts[k] += static_cast<uint32_t>(delta);
 }
 
 size_t ItemList::LiveBefore(size_t k) const {
   size_t sum = 0;
-  for (; k > 0; k -= k & (~k + 1)) sum += counts_[k];
+  for (; k > 0; k -= k & (~k + 1)) sum += body_->counts[k];
   return sum;
 }
 
 Item::~Item() {
+  if (children.empty()) return;
   std::vector<ItemPtr> pending = std::move(children.Edit());
   children.clear();
   while (!pending.empty()) {

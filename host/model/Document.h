@@ -54,8 +54,8 @@ using ItemPtr = std::shared_ptr<Item>;
 
 // Where an item was last seen in a list of one kind: the list's serial and the item's slot there.
 struct ListHint {
-  uint64_t list = 0;
-  size_t slot = 0;
+  uint32_t list = 0;  // the low bits of the serial: a hint is checked before it is used
+  uint32_t slot = 0;
 };
 
 // A list of items in document order (a layer's items, a container's children, a selection). It
@@ -70,33 +70,34 @@ class ItemList {
   using iterator = std::vector<ItemPtr>::iterator;
   using const_iterator = std::vector<ItemPtr>::const_iterator;
 
-  ItemList() : ItemList(kContainer) {}
+  ItemList() = default;
   explicit ItemList(Kind kind);
   ItemList(std::vector<ItemPtr> items);  // NOLINT: reads like a vector
   ItemList(std::initializer_list<ItemPtr> items);
   ItemList(const ItemList& o);
-  ItemList(ItemList&& o) noexcept;
+  ItemList(ItemList&& o) noexcept = default;
+  ~ItemList();
   // Assignments keep the list's kind and serial.
   ItemList& operator=(const ItemList& o);
   ItemList& operator=(ItemList&& o);
   ItemList& operator=(std::vector<ItemPtr> items);
   ItemList& operator=(std::initializer_list<ItemPtr> items);
 
-  size_t size() const { return raw_.size() - holes_; }
+  size_t size() const { return body_ ? body_->raw.size() - body_->holes : 0; }
   bool empty() const { return size() == 0; }
-  const ItemPtr& operator[](size_t i) const { return raw_[Slot(i)]; }
+  const ItemPtr& operator[](size_t i) const { return body_->raw[Slot(i)]; }
   ItemPtr& operator[](size_t i);
   const ItemPtr& at(size_t i) const;
   const ItemPtr& front() const { return (*this)[0]; }
   const ItemPtr& back() const { return (*this)[size() - 1]; }
   const_iterator begin() const { return Items().begin(); }
   const_iterator end() const { return Items().end(); }
-  iterator begin() { return Edit().begin(); }
-  iterator end() { return Edit().end(); }
+  iterator begin() { return Walk().begin(); }
+  iterator end() { return Walk().end(); }
   auto rbegin() const { return Items().rbegin(); }
   auto rend() const { return Items().rend(); }
-  auto rbegin() { return Edit().rbegin(); }
-  auto rend() { return Edit().rend(); }
+  auto rbegin() { return Walk().rbegin(); }
+  auto rend() { return Walk().rend(); }
   void push_back(ItemPtr item);
   iterator insert(const_iterator at, ItemPtr item);
   iterator erase(const_iterator at);
@@ -115,6 +116,20 @@ class ItemList {
   bool Hinted(const Item* item) const;
 
  private:
+  // Made with the first item, so that the many lists that stay empty (a path's children) cost
+  // one pointer; it moves with the list, and with it the serial the items' hints name.
+  struct Body {
+    explicit Body(Kind k);
+    std::vector<ItemPtr> raw;  // null where an item was taken out
+    std::vector<uint32_t> counts;  // Fenwick tree of live slots, while there are holes
+    uint32_t serial;
+    uint32_t holes = 0;
+    Kind kind;
+    bool hinted = false;  // every item's hint names its slot here
+  };
+  Body& Made() const;
+  // The items to walk and change in place: an empty list gets no body for it.
+  std::vector<ItemPtr>& Walk();
   size_t Slot(size_t i) const;  // the slot of the i-th live item
   size_t Find(const Item* item) const;  // its slot, or npos
   void Reindex() const;                 // every item's hint, from scratch
@@ -123,12 +138,7 @@ class ItemList {
   void Count(size_t slot, int delta) const;
   size_t LiveBefore(size_t slot) const;
 
-  Kind kind_;
-  uint64_t serial_;
-  mutable std::vector<ItemPtr> raw_;  // null where an item was taken out
-  mutable size_t holes_ = 0;
-  mutable std::vector<uint32_t> counts_;  // Fenwick tree of live slots, while there are holes
-  mutable bool hinted_ = false;           // every item's hint names its slot here
+  mutable std::unique_ptr<Body> body_;
 };
 
 // An affine map of the plane: x' = a x + c y + e, y' = b x + d y + f (SVG's matrix(a b c d e f)).

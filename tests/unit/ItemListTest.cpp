@@ -141,3 +141,24 @@ TEST(ItemList, TheDocumentRemovesAndPlacesItemsInAnyLayerOrContainer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list that never held an item costs a pointer: walking, copying and reading it make nothing,
+// and it starts working at its first item, also through an iterator of the empty list.
+TEST(ItemList, AnEmptyListWorksFromItsFirstItem) {
+  EXPECT_EQ(sizeof(host::ItemList), sizeof(void*));
+  host::ItemList empty;
+  for (auto& it : empty) ADD_FAILURE() << it->name;
+  const host::ItemList copy = empty;
+  EXPECT_TRUE(copy.empty());
+  EXPECT_EQ(empty.PositionOf(nullptr), 0u);
+  const host::ItemPtr a = host::Item::Path({}, false), b = host::Item::Path({}, false);
+  empty.insert(empty.begin(), a);
+  empty.push_back(b);
+  EXPECT_EQ(empty.PositionOf(b.get()), 2u);
+  EXPECT_EQ(empty.Take(a.get()), a);
+  EXPECT_EQ(empty.PositionOf(b.get()), 1u);
+}
+
+}  // namespace
