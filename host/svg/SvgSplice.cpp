@@ -118,6 +118,10 @@ class Splicer {
     const pugi::xml_node root = edited.document_element(), sourceRoot = source.document_element();
     if (!root || Origin(root) != sourceRoot) return false;
     MarkDirty(root);
+    if (!Dirty(root)) {
+      out.assign(text_);
+      return true;
+    }
     const size_t start = Start(sourceRoot), end = End(sourceRoot);
     out.reserve(text_.size() + text_.size() / 16);
     out.append(text_.substr(0, start));
@@ -292,16 +296,26 @@ class Splicer {
     head = "<";
     head += e.name();
     for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+      // An attribute given twice (the parser keeps both) is matched by its place among those of
+      // its name.
+      size_t nth = 0;
+      for (pugi::xml_attribute b = e.first_attribute(); b != a; b = b.next_attribute())
+        if (std::strcmp(b.name(), a.name()) == 0) ++nth;
       const AttributeText* was = nullptr;
+      size_t seen = 0;
       for (const auto& at : t.attributes)
-        if (at.name == a.name()) was = &at;
-      if (!was) {
+        if (at.name == a.name() && seen++ == nth) was = &at;
+      pugi::xml_attribute wasValue;
+      seen = 0;
+      for (pugi::xml_attribute b = o.first_attribute(); b; b = b.next_attribute())
+        if (std::strcmp(b.name(), a.name()) == 0 && seen++ == nth) wasValue = b;
+      if (!was || !wasValue) {
         head += ' ';
         head += a.name();
         head += "=\"";
         EscapeAttribute(head, a.value(), '"');
         head += '"';
-      } else if (std::strcmp(o.attribute(a.name()).value(), a.value()) == 0) {
+      } else if (std::strcmp(wasValue.value(), a.value()) == 0) {
         head.append(text_.substr(was->begin, was->valueEnd + 1 - was->begin));
       } else {
         head.append(text_.substr(was->begin, was->valueBegin - was->begin));

@@ -81,4 +81,10 @@ TEST(FuzzReplayTest, ATypedNumberThatOverflowsThroughTheFactorKeepsTheValue) {
   Regression("numericedit", "tiny-factor-overflow");
 }
 
+// A root whose width and height are each given twice: the writer matched an attribute by its
+// name alone and wrote the second width's text for the first.
+TEST(FuzzReplayTest, AnAttributeGivenTwiceIsWrittenBackAsItWas) {
+  Regression("svg", "root-with-attributes-given-twice.svg");
+}
+
 }  // namespace

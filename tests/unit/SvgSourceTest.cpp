@@ -322,11 +322,22 @@ TEST_F(SvgSource, EachEditChangesTheLinesOfWhatItTouchesAndNoOthers) {
        "       d=\"M 20,75 H 190\"\n"
        "       id=\"rule-2\" />\n"},
       {"units-mm.svg", Edit::NewRectangle, "", "", "<path d=\"M"},
+      // An attribute given twice keeps both its texts in a changed start tag.
+      {"twice.svg", Edit::Move, "twice", "  <rect id=\"twice\" width=\"3\" fill=\"red\" width=\"4\" height=\"2\"/>\n",
+       "  <rect id=\"twice\" width=\"3\" fill=\"red\" width=\"4\" height=\"2\" transform=\"translate(10 -4)\"/>\n", 7.5,
+       3},
+  };
+  std::ofstream(dir / "twice.svg", std::ios::binary)
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\" width=\"200\">\n"
+         "  <rect id=\"twice\" width=\"3\" fill=\"red\" width=\"4\" height=\"2\"/>\n"
+         "</svg>\n";
+  auto path = [&](const std::string& file) {
+    return fs::exists(dir / file) ? (dir / file).string() : FixturePath(file);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.item);
     host::Editor editor;
-    editor.document = Load(FixturePath(c.file));
+    editor.document = Load(path(c.file));
     ASSERT_TRUE(editor.document);
     std::string error;
     if (*c.item) {
@@ -350,7 +361,7 @@ TEST_F(SvgSource, EachEditChangesTheLinesOfWhatItTouchesAndNoOthers) {
       }
     }
     const std::string out = Save(*editor.document, "edited.svg");
-    const LineDiff d = DiffLines(Bytes(FixturePath(c.file)), Bytes(out));
+    const LineDiff d = DiffLines(Bytes(path(c.file)), Bytes(out));
     EXPECT_EQ(Joined(d.removed), c.removed);
     if (c.edit == Edit::NewRectangle) {
       ASSERT_EQ(d.added.size(), 1u) << Joined(d.added);
