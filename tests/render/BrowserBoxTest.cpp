@@ -1,7 +1,8 @@
 // The boxes of items read from SVG beside the boxes headless Chromium lays out for the same
 // elements: every element with an id that the browser draws is an item of the document (found by
 // its id at any depth) with the browser's box, and one that the browser draws nothing for is an
-// item without a box. Geometry agrees within 0.05 mm, text within a tenth of the box's size.
+// item without a box, or no item. Geometry agrees within 0.05 mm, text within a tenth of the
+// box's size.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,7 +35,11 @@ TEST_P(BrowserBoxes, ItemsHaveTheBoxesTheBrowserLaysOut) {
   const double pageTopMm = doc->artboards[0].top * kMmPerPoint;
   for (const auto& [id, b] : browser) {
     SCOPED_TRACE(std::string(GetParam()) + ": <" + b.element + " id=\"" + id + "\">");
-    ASSERT_TRUE(host::svg::Select(*doc, id, why)) << why;
+    // What draws nothing may also be no item at all (a path without a segment is not read).
+    if (!host::svg::Select(*doc, id, why)) {
+      EXPECT_FALSE(b.drawn) << "the browser draws it, but it is no item: " << why;
+      continue;
+    }
     ASSERT_EQ(doc->selection.size(), 1u);
     host::Bounds got{};
     const bool hasBox = host::ItemBounds(*doc->selection[0], got);
@@ -53,7 +58,7 @@ TEST_P(BrowserBoxes, ItemsHaveTheBoxesTheBrowserLaysOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BrowserBoxes,
-                         ::testing::Values("use-clones", "use-symbols", "use-chains", "nothing-drawn", "text-lines"),
+                         ::testing::Values("use-clones", "use-symbols", "use-chains", "nothing-drawn", "text-lines", "path-data"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name)
