@@ -8,8 +8,9 @@
 // - A rational spline's weights are not read (the editor has no rational curves); a spline of
 //   degree above 3 becomes one cubic per span with the span's ends and end tangents; a spline
 //   given by fit points alone becomes the polyline through them.
-// - Colours: the seven basic colour numbers as their colours, any other colour black; every
-//   curve is stroked and not filled, as a drawing's lines are.
+// - Colours: an entity's own colour number, its layer's (BYLAYER) or its insert's (BYBLOCK); the
+//   seven basic colour numbers as their colours, any other black (7, white on black, is black on
+//   paper); every curve is stroked and not filled, as a drawing's lines are.
 // - HATCH, SOLID, POINT, dimensions and leaders are not read.
 #include "DxfImport.h"
 
@@ -172,6 +173,7 @@ class Reader : public DL_CreationAdapter {
   std::map<std::string, Block> blocks;
   std::vector<Entity> model;
   std::vector<std::string> layerOrder;
+  std::map<std::string, int> layerColors;
   int insUnits = -1;
   size_t entities = 0;
 
@@ -182,6 +184,7 @@ class Reader : public DL_CreationAdapter {
 
   void addLayer(const DL_LayerData& d) override {
     Finish();
+    layerColors[d.name] = std::abs(getAttributes().getColor());  // negative: the layer is off
     if (std::find(layerOrder.begin(), layerOrder.end(), d.name) == layerOrder.end()) layerOrder.push_back(d.name);
   }
   void addBlock(const DL_BlockData& d) override {
@@ -400,7 +403,16 @@ class Builder {
  public:
   Builder(const Reader& r, double k) : r_(r), k_(k) {}
 
-  ItemPtr Make(const Entity& e, const Matrix& m, int depth) {
+  // The entity's colour number: its own, its layer's (BYLAYER, 256) or its block insert's
+  // (BYBLOCK, 0), which in turn may be its layer's.
+  int ColorOf(const Entity& e, int blockColor) const {
+    if (e.color == 0) return blockColor;
+    if (e.color != 256) return e.color;
+    const auto found = r_.layerColors.find(e.layer);
+    return found == r_.layerColors.end() ? 7 : found->second;
+  }
+
+  ItemPtr Make(const Entity& e, const Matrix& m, int depth, int blockColor = 7) {
     switch (e.kind) {
       case Entity::Curve: {
         std::vector<PathPoint> pts;
@@ -410,7 +422,7 @@ class Builder {
         PathPaint paint;
         paint.filled = false;
         paint.stroked = true;
-        paint.stroke = AciColor(e.color);
+        paint.stroke = AciColor(ColorOf(e, blockColor));
         paint.strokeWidth = 1;
         SetPaint(*p, paint);
         return p;
@@ -425,11 +437,11 @@ class Builder {
         Spend(1);
         auto o = Item::Other(kText, l, t, r - l, t - b);
         o->filled = true;
-        o->fill = AciColor(e.color);
+        o->fill = AciColor(ColorOf(e, blockColor));
         o->stroked = false;
         return o;
       }
-      case Entity::Insert: return Insert(e, m, depth);
+      case Entity::Insert: return Insert(e, m, depth, ColorOf(e, blockColor));
     }
     return nullptr;
   }
@@ -441,7 +453,7 @@ class Builder {
       throw Failure("its blocks make more than " + std::to_string(kMaxPathPoints) + " path points");
   }
 
-  ItemPtr Insert(const Entity& e, const Matrix& m, int depth) {
+  ItemPtr Insert(const Entity& e, const Matrix& m, int depth, int color) {
     const auto found = r_.blocks.find(e.block);
     if (found == r_.blocks.end()) return nullptr;  // a block that is not there draws nothing
     if (depth >= kMaxBlockDepth) throw Failure("blocks nested more than " + std::to_string(kMaxBlockDepth) + " deep");
@@ -462,7 +474,7 @@ class Builder {
         if (e.mirrored) t = Matrix{-1, 0, 0, 1, 0, 0} * t;
         const Matrix mi = m * t;
         for (const Entity& child : blk.entities)
-          if (ItemPtr it = Make(child, mi, depth + 1)) {
+          if (ItemPtr it = Make(child, mi, depth + 1, color)) {
             it->parent = group.get();
             group->children.push_back(std::move(it));
           }

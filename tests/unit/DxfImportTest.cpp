@@ -34,10 +34,11 @@ std::string G(const Codes& codes) {
 
 // A whole drawing: the header variables, the layers, the blocks and the entities.
 std::string Dxf(const std::string& entities, const std::string& blocks = "", const std::string& header = "",
-                const std::vector<std::string>& layers = {"cut", "engrave"}) {
+                const std::vector<std::string>& layers = {"cut", "engrave"}, const std::vector<int>& colors = {}) {
   std::string s = G({{0, "SECTION"}, {2, "HEADER"}}) + header + G({{0, "ENDSEC"}});
   s += G({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {70, std::to_string(layers.size())}});
-  for (const auto& l : layers) s += G({{0, "LAYER"}, {2, l}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}});
+  for (size_t i = 0; i < layers.size(); ++i)
+    s += G({{0, "LAYER"}, {2, layers[i]}, {70, "0"}, {62, std::to_string(i < colors.size() ? colors[i] : 7)}, {6, "CONTINUOUS"}});
   s += G({{0, "ENDTAB"}, {0, "ENDSEC"}});
   s += G({{0, "SECTION"}, {2, "BLOCKS"}}) + blocks + G({{0, "ENDSEC"}});
   s += G({{0, "SECTION"}, {2, "ENTITIES"}}) + entities + G({{0, "ENDSEC"}, {0, "EOF"}});
@@ -208,6 +209,31 @@ TEST_F(DxfTwins, BlocksAreGroupsLayersAreLayersAndMirroredEntitiesAreMirrored) {
   EXPECT_NEAR(array.children[5]->children[0]->points[0].ax, (11 + 50 + 40) * pt, 1e-9);
   EXPECT_NEAR(array.children[5]->children[0]->points[0].ay, (1 + 5) * pt, 1e-9);
   EXPECT_EQ(doc->artboards[0].bottom, 0);
+}
+
+TEST_F(DxfTwins, ColoursComeFromTheEntityItsLayerOrItsInsert) {
+  auto colored = [](const std::string& layer, int color) {
+    return G({{0, "LINE"}, {8, layer}, {62, std::to_string(color)}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "1"}, {31, "0"}});
+  };
+  std::string e = colored("cut", 256) + colored("cut", 3) + colored("engrave", 256);
+  e += Insert("b", 5, 5, 1, 0, 1, 1, 0, 0, "engrave");  // BYLAYER: blue, which its BYBLOCK line takes
+  const std::string blocks = Block("b", 0, 0, colored("0", 0) + colored("0", 256) + colored("0", 6));
+  const std::string path = Write("colours.dxf", Dxf(e, blocks, "", {"cut", "engrave"}, {1, -5}));  // engrave is off
+  std::string why;
+  auto doc = host::OpenDocument(path, 1, why);
+  ASSERT_TRUE(doc) << why;
+  std::vector<host::Color> strokes;
+  for (const host::Item* it : AllItems(*doc))
+    if (it->type == host::kPath) strokes.push_back(it->stroke);
+  const std::vector<host::Color> expected = {
+      host::Color::Rgb(255, 0, 0),   // BYLAYER on cut (1)
+      host::Color::Rgb(0, 255, 0),   // its own 3
+      host::Color::Rgb(0, 0, 255),   // BYLAYER on engrave (5, the layer off)
+      host::Color::Rgb(0, 0, 255),   // BYBLOCK in an insert on engrave
+      host::Color::Rgb(0, 0, 0),     // BYLAYER on layer 0, which the table does not name: 7
+      host::Color::Rgb(255, 0, 255)  // its own 6
+  };
+  EXPECT_EQ(strokes, expected);
 }
 
 TEST_F(DxfTwins, HostileDrawingsEndWithAClearReason) {
