@@ -92,7 +92,7 @@ int RunBatch(const BatchOptions& given, std::ostream& out, std::ostream& err) {
         << "\n";
     return 2;
   }
-  if (std::string why; !ResolveChoices(o.root, choices, why)) {
+  if (std::string why; !ResolveChoices(o.root, Decimal(o), choices, why)) {
     err << "ralo: " << why << "\n";
     return 2;
   }
@@ -109,6 +109,7 @@ int RunBatch(const BatchOptions& given, std::ostream& out, std::ostream& err) {
   PoolOptions pool{o.self, o.root, o.fault, static_cast<size_t>(o.jobs), o.timeout};
   pool.choices = choices;
   pool.pictures = !o.html.empty();
+  pool.decimal = o.decimal;
   const auto [firstMaterial, firstService] = FirstEntries(o.root);
   std::vector<BatchRow> rows;
   size_t i = 0;

@@ -98,6 +98,7 @@ int Launch(Worker& w, const PoolOptions& o) {
   // NAME=VALUE in one argument, so that a value that starts with "-" stays a value.
   std::vector<std::string> args = {o.self, "--root=" + o.root, "--batch-worker=" + std::to_string(::getpid())};
   if (!o.fault.empty()) args.push_back("--batch-fault=" + o.fault);
+  if (!o.decimal.empty()) args.push_back("--decimal=" + o.decimal);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -25,6 +25,8 @@ struct PoolOptions {
   // The price entries each file is priced with (parallel to the files; none: the lists' first),
   // and whether each row carries a picture of what was measured.
   std::vector<PriceChoice> choices;
+  // The locale's decimal separator the workers read the settings and price files with ("": ".").
+  std::string decimal;
   bool pictures = false;
 };
 

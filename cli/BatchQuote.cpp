@@ -9,6 +9,7 @@
 
 #include "peers/headless/HeadlessPlatform.h"
 #include "platform/Platform.h"
+#include "tools/measure/CostProcedures.h"
 #include "ui/Text.h"
 
 namespace cli {
@@ -48,7 +49,8 @@ std::vector<std::vector<std::string>> CsvRecords(const std::string& text, char s
 // this lives.
 class PriceFiles {
  public:
-  explicit PriceFiles(const std::string& root) : platform_(root) {
+  explicit PriceFiles(const std::string& root, char decimal = '.') : platform_(root) {
+    platform_.Separator = decimal;
     if (platform::HasCurrent()) previous_ = &platform::Current();
     platform::SetCurrent(&platform_);
   }
@@ -129,8 +131,13 @@ bool ReadJobList(const std::string& path, const PriceChoice& defaults, std::vect
   return true;
 }
 
-bool ResolveChoices(const std::string& root, std::vector<PriceChoice>& choices, std::string& why) {
-  PriceFiles files(root);
+bool ResolveChoices(const std::string& root, char decimal, std::vector<PriceChoice>& choices, std::string& why) {
+  PriceFiles files(root, decimal);
+  for (const char* path : {tools::CostSheetPath, tools::CostCutPath})
+    if (std::string bad = UnreadablePrice(path); !bad.empty()) {
+      why = bad + " (give the separator the price files are written with as --decimal)";
+      return false;
+    }
   const std::vector<std::string> materials = MaterialEntries(), services = ServiceEntries();
   for (PriceChoice& c : choices) {
     for (auto [name, entries, kind] : {std::tuple{&c.material, &materials, "material"}, std::tuple{&c.service, &services, "service"}}) {

@@ -24,8 +24,8 @@ bool ReadJobList(const std::string& path, const PriceChoice& defaults, std::vect
 
 // The entries the choices name, checked against the price lists under the root; each chosen name
 // is replaced by the entry's name as the list spells it. False with the reason for the first
-// name no list has.
-bool ResolveChoices(const std::string& root, std::vector<PriceChoice>& choices, std::string& why);
+// name no list has, or for a price the decimal separator cannot read (the tools would take 0).
+bool ResolveChoices(const std::string& root, char decimal, std::vector<PriceChoice>& choices, std::string& why);
 // The names of the entries a row is priced with when nothing is chosen: the lists' first entries.
 std::pair<std::string, std::string> FirstEntries(const std::string& root);
 

@@ -146,8 +146,9 @@ void MeasureOpenDocument(BatchRow& row, const std::string& log, const PriceChoic
 
 }  // namespace
 
-DocumentMeasurer::DocumentMeasurer(const std::string& root)
+DocumentMeasurer::DocumentMeasurer(const std::string& root, char decimal)
     : platform_(std::make_unique<headless::HeadlessPlatform>(root)) {
+  platform_->Separator = decimal;
   platform::SetCurrent(platform_.get());
   ui::LoadLanguageTables();
 }
@@ -232,8 +233,8 @@ bool DieWithParent(long parentPid) {
   return static_cast<long>(::getppid()) == parentPid;
 }
 
-int RunBatchWorker(const std::string& root, const std::string& fault, int in, int out) {
-  DocumentMeasurer measurer(root);
+int RunBatchWorker(const std::string& root, const std::string& fault, int in, int out, char decimal) {
+  DocumentMeasurer measurer(root, decimal);
   FrameReader requests;
   char buf[4096];
   // The next frame of the request; false at the end of the input (`ended`: between requests).

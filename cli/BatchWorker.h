@@ -42,7 +42,8 @@ class FrameReader {
 // session and the collection are let go between documents, as between two calls of the export.
 class DocumentMeasurer {
  public:
-  explicit DocumentMeasurer(const std::string& root);
+  // `decimal` is the locale's separator the settings and price files are read with ('.' by default).
+  explicit DocumentMeasurer(const std::string& root, char decimal = '.');
   ~DocumentMeasurer();
   DocumentMeasurer(const DocumentMeasurer&) = delete;
   DocumentMeasurer& operator=(const DocumentMeasurer&) = delete;
@@ -63,7 +64,7 @@ class DocumentMeasurer {
 // nothing: four frames) from `in`, records to `out`, until `in` ends. `fault` is a test
 // hook: "crash:NAME" or "hang:NAME" makes the worker fail so on the file named NAME. Returns the
 // exit code.
-int RunBatchWorker(const std::string& root, const std::string& fault, int in, int out);
+int RunBatchWorker(const std::string& root, const std::string& fault, int in, int out, char decimal = '.');
 
 // Called first in a worker process: the worker is killed when its parent ends; if the parent
 // (parentPid) already ended before that was arranged, false: the worker must end at once.

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "QuotePricing.h"
 #include "Session.h"
 #include "peers/headless/ScriptedUser.h"
 #include "peers/headless/HeadlessPlatform.h"
@@ -130,19 +131,6 @@ void AnswerEntry(headless::HeadlessPlatform& p, const std::string& name, const s
   });
 }
 
-// The window reads a price it cannot parse (another locale's separator, a hand-edited file) as 0
-// and would write that 0 back: such a list is left alone. Empty when every price reads.
-std::string UnreadablePrice(platform::Platform& p, const char* path) {
-  auto ini = p.OpenIni(path);
-  for (const std::string& section : ini->ReadSections()) {
-    const std::string text = ui::Trim(ini->ReadString(section, "Cost", ""));
-    if (!text.empty() && !ui::ParseFloat(text))
-      return "the price '" + text + "' of " + section + " cannot be read with the decimal separator '" +
-             std::string(1, ui::DecimalSeparator()) + "'";
-  }
-  return {};
-}
-
 std::string UnitName(const tools::TCostConfigFm& c) { return c.ecUnits->ItemIndex() == 0 ? "m" : "inch"; }
 
 void PrintLists(const tools::TCostConfigFm& c, bool json, std::ostream& out) {
@@ -242,7 +230,7 @@ int RunPrices(const PricesOptions& o, std::ostream& out, std::ostream& err) {
       return 0;
     }
     const char* path = r.material ? tools::CostSheetPath : tools::CostCutPath;
-    if (const std::string bad = UnreadablePrice(p, path); !bad.empty()) {
+    if (const std::string bad = UnreadablePrice(path); !bad.empty()) {
       err << "ralo: prices " << r.verb << ": " << bad << " (give the file's separator with --decimal, or mend "
           << p.MapPath(path) << "); nothing written\n";
       return 2;

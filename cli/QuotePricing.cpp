@@ -37,6 +37,17 @@ EditorChoice Picked(const std::vector<std::string>& entries, int index, const ch
 
 }  // namespace
 
+std::string UnreadablePrice(const char* path) {
+  auto ini = platform::Current().OpenIni(path);
+  for (const std::string& section : ini->ReadSections()) {
+    const std::string text = ui::Trim(ini->ReadString(section, "Cost", ""));
+    if (!text.empty() && !ui::ParseFloat(text))
+      return "the price '" + text + "' of " + section + " cannot be read with the decimal separator '" +
+             std::string(1, ui::DecimalSeparator()) + "'";
+  }
+  return {};
+}
+
 std::vector<std::string> MaterialEntries() { return Sections(tools::CostSheetPath); }
 std::vector<std::string> ServiceEntries() { return Sections(tools::CostCutPath); }
 

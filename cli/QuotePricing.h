@@ -25,6 +25,10 @@ std::vector<std::string> ServiceEntries();
 // The entry's index among them, names told apart without regard to case as the files do; -1 none.
 int EntryIndex(const std::vector<std::string>& entries, const std::string& name);
 
+// The cost tool reads a price it cannot parse (another locale's separator, a hand-edited file) as
+// 0: the first such price of the price file, said as a reason; empty when every price reads.
+std::string UnreadablePrice(const char* path);
+
 // Every row of the window priced with the chosen entries, then its list filled again.
 void ChoosePrices(tools::TeCostFm& window, const PriceChoice& choice);
 

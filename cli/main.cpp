@@ -142,11 +142,11 @@ int RunCommand(const cli::Options& o, const cli::BatchOptions& batch, const std:
 
 // A batch's worker process: started by the batch with its own process id. Records go to the
 // standard output it was given; anything else the process prints goes to its error stream.
-int RunWorker(const std::string& root, const std::string& parent, const std::string& fault) {
+int RunWorker(const std::string& root, const std::string& parent, const std::string& fault, const std::string& decimal) {
   if (!cli::DieWithParent(std::atol(parent.c_str()))) return 1;
   const int records = ::dup(1);
   if (records < 0 || ::dup2(2, 1) < 0) return 1;
-  return cli::RunBatchWorker(root, fault, 0, records);
+  return cli::RunBatchWorker(root, fault, 0, records, decimal.empty() ? '.' : decimal[0]);
 }
 
 // What the command line asks for.
@@ -284,7 +284,7 @@ int Dispatch(const CLI::App& app, Command& c) {
       std::cout << app.help();
     return 0;
   }
-  if (!c.worker.empty()) return RunWorker(o.root.empty() ? cli::DefaultRoot() : o.root, c.worker, c.batch.fault);
+  if (!c.worker.empty()) return RunWorker(o.root.empty() ? cli::DefaultRoot() : o.root, c.worker, c.batch.fault, o.decimal);
   if (o.tool.empty()) {
     std::cerr << "ralo: tool is required (see ralo --help)\n";
     return 2;

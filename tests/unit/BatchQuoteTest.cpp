@@ -49,6 +49,14 @@ class BatchQuoteTest : public EditorTest {
               "<svg xmlns='http://www.w3.org/2000/svg' width='60mm' height='40mm' viewBox='0 0 60 40'>"
               "<rect x='5' y='5' width='50' height='30'/><text x='10' y='20'>A</text></svg>");
   }
+  // The same prices in a root of their own, written in a locale with the decimal comma, as
+  // `ralo --decimal , prices` writes them.
+  std::string CommaRoot() {
+    WriteFile("comma/ini/AI/Cost/Sheet.ini", "[Vinyl]\r\nCost=0,0025\r\n[Foil]\r\nCost=0,004\r\n");
+    WriteFile("comma/ini/AI/Cost/Cut.ini", "[Laser]\r\nCost=0,5\r\n[Plotter]\r\nCost=0,0213\r\n");
+    WriteFile("comma/ini/AI/Cost/Config.ini", "[eCOST]\r\necLA=1\r\n");
+    return (root / "comma").string();
+  }
   std::string Job(const std::string& name) { return (root / "jobs" / name).string(); }
   cli::BatchOptions Options(std::vector<std::string> paths) {
     cli::BatchOptions o;
@@ -185,6 +193,25 @@ TEST_F(BatchQuoteTest, UnusableChoicesExitTwoBeforeAnythingIsMeasured) {
   EXPECT_EQ(Batch(o), 2) << "the jobs list is an input: it is not overwritten";
 }
 
+TEST_F(BatchQuoteTest, TheWorkersReadThePriceFilesInTheDecimalSeparatorGiven) {
+  CommaRoot();
+  auto point = Options({Job("ring.svg")});
+  point.material = "Foil";
+  auto comma = point;
+  comma.root = (root / "comma").string();
+  comma.decimal = ",";
+  const nlohmann::json a = JsonRows(point), b = JsonRows(comma);
+  EXPECT_GT(a[0]["materialCost"].get<double>(), 0);
+  for (const char* key : {"materialCost", "serviceCost", "totalCost"}) EXPECT_DOUBLE_EQ(b[0][key].get<double>(), a[0][key].get<double>()) << key;
+  // Files written with "." read with ",": the tools would price with 0; the batch says so instead.
+  auto wrong = point;
+  wrong.decimal = ",";
+  wrong.csv = (root / "rows.csv").string();
+  EXPECT_EQ(Batch(wrong), 2);
+  EXPECT_NE(err.str().find("the price '0.0025' of Vinyl cannot be read with the decimal separator ','"), std::string::npos) << err.str();
+  EXPECT_FALSE(Exists("rows.csv"));
+}
+
 // One CSV record a line, quotes as spreadsheets write them.
 std::vector<std::vector<std::string>> Csv(const std::string& text, char sep) {
   std::vector<std::vector<std::string>> rows;
@@ -211,6 +238,7 @@ TEST_F(BatchQuoteTest, TheTotalsRowSumsTheMeasuredRowsInTheCommaCsvAsInThePointC
   EXPECT_EQ(Batch(o), 1) << "one file cannot be read";
   o.csv = (root / "comma.csv").string();
   o.decimal = ",";
+  o.root = CommaRoot();
   EXPECT_EQ(Batch(o), 1);
   const auto point = Csv(ReadFile("point.csv"), ','), comma = Csv(ReadFile("comma.csv"), ';');
   ASSERT_EQ(point.size(), 5u) << "header, three rows, totals";
