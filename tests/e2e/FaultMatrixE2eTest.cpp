@@ -372,8 +372,8 @@ TEST(FaultMatrixE2e, TheFirstAMiddleAndTheLastCallOfEveryToolFailThroughCom) {
 
 
 // The settings file of a tool locked by another handle (a sharing violation), read-only, a
-// folder, or its folder not creatable: the tool opens with the design values, saves nothing it
-// cannot, and the file is as it was.
+// folder, or its folder not creatable: the tool opens with the design values, its OK tries to save,
+// logs each setting it cannot write, and the file is as it was.
 TEST(HostileSettingsE2e, ASettingsFileThatCannotBeUsedLeavesTheToolWorkingAndTheFileAsItWas) {
   ASSERT_TRUE(Loaded().Start) << "the library or the COM server did not load";
   const wchar_t* const dir = L"c:\\Ralo\\ini\\AI\\Length";
@@ -433,11 +433,19 @@ TEST(HostileSettingsE2e, ASettingsFileThatCannotBeUsedLeavesTheToolWorkingAndThe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const sweep::Scenario ok{2, "mixed selection; OK", host::fixtures::MixedSelection, {sweep::Press("OKButton", "OK")}};
-    const Outcome run = RunTool(ok, 0, false, c.prepare, false);
-    for (const auto& p : run.problems) ADD_FAILURE() << p;
+    const Outcome run = RunTool(ok, 0, false, c.prepare);
+    size_t notWritten = 0;
+    for (const auto& p : run.problems) {
+      if (p.rfind("crash log:", 0) == 0 && p.find("A setting could not be written: [eLength]") != std::string::npos)
+        ++notWritten;
+      else
+        ADD_FAILURE() << p;
+    }
+    EXPECT_GT(notWritten, 0u) << "OK saved nothing, or said nothing of it";
     EXPECT_NE(std::find(run.seen.begin(), run.seen.end(), L"TeLengthFm"), run.seen.end()) << "the Length window";
     c.check();
-    std::printf("%-28s %s\n", c.what, run.problems.empty() ? "window shown, OK pressed, file as it was" : "FAILED");
+    std::printf("%-28s %s\n", c.what,
+                ::testing::Test::HasFailure() ? "FAILED" : "window shown, OK pressed, settings not written and logged, file as it was");
   }
   RemoveTree(L"c:\\Ralo\\ini\\AI");
 }

@@ -53,6 +53,13 @@ std::string ProfileIni::ReadString(const std::string& section, const std::string
 }
 
 bool ProfileIni::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  // A read-only file is not written, as Windows refuses it; under Wine the file's permissions are
+  // the only guard, and they stop no administrator.
+  const DWORD attributes = GetFileAttributesW(path_.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   return WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
                                     path_.c_str()) != FALSE;
 }
