@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -279,6 +280,18 @@ void PrintRun(const Options& o, int id, const WindowLog& log, const RunNotes& no
   out << "\n";
 }
 
+// Whether a window of the tool has a component of that name: the windows its registry row lists
+// (the further identifiers of a tool share its row's windows), made without being shown.
+bool ToolHasComponent(int id, const std::string& name) {
+  const entry::ToolEntry* tool = id == kCollect ? nullptr : entry::FindTool(static_cast<int32_t>(id));
+  if (!tool) return false;
+  for (const entry::ToolEntry& t : entry::Tools())
+    if (t.Start == tool->Start)
+      for (const entry::WindowEntry& w : t.Windows)
+        if (const std::unique_ptr<vcl::Form> form = w.Make(); headless::FindByName(*form, name)) return true;
+  return false;
+}
+
 // The first message by which the tool refused, or empty.
 std::string Refusal(const std::vector<std::string>& messages) {
   for (const std::string& m : messages)
@@ -386,18 +399,21 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
   RunProof proof;
   if (user.Failure().empty() && (!o.png.empty() || !o.svgProof.empty()))
     proof = ProofOfRun(*id, p.Separator, !o.png.empty(), !o.svgProof.empty());
-  // A step the tool's windows never offered: a name no window has, unless the window that has
-  // it never opened because the tool ended first (a refusal, a failing automation call).
+  // A step the tool's windows never offered is a bad command line: a name no window of the tool
+  // has, or one of a window the command did not open; but not when that window never opened
+  // because the tool ended first (a refusal, a failing automation call).
   const std::string refusal = Refusal(p.Messages);
   const bool injected = o.failAt > 0 && editor.faults.total >= o.failAt;
   const bool toolEnded = !started || !refusal.empty() || injected;
+  const int calls = editor.faults.total;  // the run's, not those of the windows made to look names up
+  const bool unknownName = user.FailedForNoWindow() && !ToolHasComponent(*id, user.MissingName());
   int code = kDone;
   if (!collectFailure.empty())
     code = fail(kNotDone, collectFailure);
-  else if (!user.Failure().empty() && (!user.FailedForNoWindow() || !toolEnded))
+  else if (!user.Failure().empty() && (!user.FailedForNoWindow() || unknownName || !toolEnded))
     code = fail(kUnusable, user.Failure());
   else
-    PrintRun(o, *id, log, {p.Messages, p.GetClipboardText(), editor.faults.total}, out);
+    PrintRun(o, *id, log, {p.Messages, p.GetClipboardText(), calls}, out);
   log.Stop();
   CloseEveryWindow();
   platform::SetCurrent(nullptr);

@@ -474,6 +474,10 @@ TEST_F(CliEditTest, ExitCodesSayWhatHappened) {
       {doc + "--select R --press SpeedButton3 replace", 1, "ralo: Set master-shape!"},
       // The first automation call fails: the cost window never opens, so its button is not there.
       {doc + "--fail-at 1 --press qwe1 cost", 1, "ralo: --press qwe1: no window of the tool"},
+      {doc + "--select none --press ToolButton4 cost", 1, "ralo: Select objects!"},
+      // A name no window of the tool has is the command line's fault, whatever the tool did.
+      {doc + "--fail-at 1 --press Nope cost", 2, "--press Nope: no window of the tool"},
+      {doc + "--select none --set Nope=1 length", 2, "--set Nope=1: no window of the tool"},
       {doc + "999", 2, "no tool has the number 999"},
       {doc + "--press Nope length", 2, "--press Nope: no window of the tool has a button"},
       {doc + "--set Nope=1 length", 2, "--set Nope=1: no window of the tool has a component"},

@@ -251,6 +251,7 @@ bool ScriptedUser::AllStepsTaken() {
   if (!failure_.empty()) return false;
   if (steps.empty() && sets.empty()) return true;
   noWindow_ = true;
+  missing_ = sets.empty() ? steps.front().name : sets.front().first;
   if (!sets.empty()) {
     Fail("--set " + sets.front().first + "=" + sets.front().second + ": no window of the tool has a component " +
          sets.front().first);

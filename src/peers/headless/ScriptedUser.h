@@ -92,6 +92,8 @@ class ScriptedUser {
   const std::string& Failure() const { return failure_; }
   // Whether the step that failed was one the tool's windows never offered (a name nothing had).
   bool FailedForNoWindow() const { return noWindow_; }
+  // The component that step named.
+  const std::string& MissingName() const { return missing_; }
   // After the run: a step left names what no window had; sets Failure and returns false then.
   bool AllStepsTaken();
   // The tool's windows in the order they were first shown.
@@ -113,6 +115,7 @@ class ScriptedUser {
   std::vector<Window> windows_;
   std::string failure_;
   bool noWindow_ = false;
+  std::string missing_;
   bool crashed_ = false;
 };
 
