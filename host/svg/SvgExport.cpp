@@ -892,7 +892,9 @@ class SourceWriter {
     if ((item.type == kPath || item.type == kCompoundPath) && !shown && !IsTranslation(total)) redraw = true;
     Affine inverse;
     if (!Invert(container, inverse)) return total;  // a flat container shows nothing to change
-    const Affine x = redraw ? inverse * tie.parent : inverse * total * tie.parent;
+    // Where it was drawn, unmoved: nothing to put in front, whatever rounding the inverse has.
+    const bool unmoved = container == tie.parent && (redraw || total == Matrix{});
+    const Affine x = unmoved ? Matrix{} : redraw ? inverse * tie.parent : inverse * total * tie.parent;
     if (!IsIdentity(x)) Prepend(node, x, LocalName(node) == "svg" || shown, item);
     if (redraw) Redraw(node, item, tie.parent * tie.own);
     if (item.type != kGroup) Repaint(node, tie, item, container * x * tie.own);

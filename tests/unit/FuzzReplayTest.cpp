@@ -87,4 +87,8 @@ TEST(FuzzReplayTest, AnAttributeGivenTwiceIsWrittenBackAsItWas) {
   Regression("svg", "root-with-attributes-given-twice.svg");
 }
 
+// A viewBox 1e44 units wide: the map from a container's user space to points and back was not
+// exactly the identity, so untouched elements got translations of 4e43 units.
+TEST(FuzzReplayTest, UntouchedElementsOfAVastViewBoxStayAsTheyWere) { Regression("svg", "vast-viewbox.svg"); }
+
 }  // namespace
