@@ -103,6 +103,7 @@ struct Style {
   int fontWeight = 400;
   bool italic = false;
   bool preserveSpace = false;  // xml:space="preserve"
+  double letterSpacing = 0, wordSpacing = 0;  // user units
 };
 
 using Declarations = std::vector<std::pair<std::string, std::string>>;
@@ -493,8 +494,9 @@ class Reader {
   // ----- cascade
 
   // The properties the cascade reads, by their index in the declared list.
-  static constexpr const char* kProps[] = {"fill",      "stroke",      "fill-rule",   "stroke-width", "color",
-                                           "font-size", "text-anchor", "font-family", "font-weight",  "font-style"};
+  static constexpr const char* kProps[] = {"fill",        "stroke",         "fill-rule",   "stroke-width",
+                                           "color",       "font-size",      "text-anchor", "font-family",
+                                           "font-weight", "font-style",     "letter-spacing", "word-spacing"};
   static constexpr int kPropCount = sizeof kProps / sizeof kProps[0];
   static int PropIndex(std::string_view name) {
     for (int i = 0; i < kPropCount; ++i)
@@ -669,6 +671,18 @@ class Reader {
       st.italic = l != "normal";
       return true;
     });
+    // Spacing in ems follows this element's font size.
+    auto spacing = [&](double& out) {
+      return [&](const std::string& v) {
+        if (Lower(v) == "normal") return out = 0, true;
+        double w;
+        if (!ParseLength(v, LengthBase{0, st.fontSize}, w) || !std::isfinite(w)) return false;
+        out = w;
+        return true;
+      };
+    };
+    each("letter-spacing", spacing(st.letterSpacing));
+    each("word-spacing", spacing(st.wordSpacing));
     if (pugi::xml_attribute space = n.attribute("xml:space")) st.preserveSpace = std::string(space.value()) == "preserve";
     return st;
   }
@@ -922,7 +936,7 @@ class Reader {
       size_t lists;
     };
     auto styleOf = [&](const Style& s) {
-      styles.push_back({{s.fontFamily, s.fontWeight, s.italic}, s.fontSize, s.anchor});
+      styles.push_back({{s.fontFamily, s.fontWeight, s.italic}, s.fontSize, s.anchor, s.letterSpacing, s.wordSpacing});
       return styles.size() - 1;
     };
     bool lastSpace = true;  // leading white space goes

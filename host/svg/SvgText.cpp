@@ -244,7 +244,8 @@ bool LayOutText(const std::vector<TextChar>& chars, const std::vector<TextStyle>
     run.clear();
     for (size_t i = b; i < e; ++i) run.push_back(chars[i].code);
     Advances(faceOf(chars[b].style), run, runAdvances);
-    for (size_t i = b; i < e; ++i) advance[i] = runAdvances[i - b] * st.size;
+    for (size_t i = b; i < e; ++i)
+      advance[i] = runAdvances[i - b] * st.size + st.letterSpacing + (chars[i].code == ' ' ? st.wordSpacing : 0);
     b = e;
   }
   // Pen positions, chunk by chunk; each chunk is moved by the anchor of its first character.

@@ -22,6 +22,8 @@ struct TextStyle {
   FontSpec font;
   double size = 16;  // user units
   int anchor = 0;    // text-anchor of the element that holds the characters: 0 start, 1 middle, 2 end
+  double letterSpacing = 0;  // user units after every character
+  double wordSpacing = 0;    // user units more after every space
 };
 
 // One character to lay out, with the positions its elements give it (x, y absolute; dx, dy
