@@ -328,11 +328,17 @@ double Eval(double p0, double p1, double p2, double p3, double t) {
   return m * m * m * p0 + 3 * m * m * t * p1 + 3 * m * t * t * p2 + t * t * t * p3;
 }
 
+// At most four parameters of a cubic, kept without allocating: bounds walk every segment.
+struct Params {
+  double t[4];
+  int n = 0;
+};
+
 // Parameters in (0, 1) where the cubic's derivative in one coordinate is zero.
-void Extremes(double p0, double p1, double p2, double p3, std::vector<double>& ts) {
+void Extremes(double p0, double p1, double p2, double p3, Params& ts) {
   const double a = -p0 + 3 * p1 - 3 * p2 + p3, b = 2 * (p0 - 2 * p1 + p2), c = p1 - p0;
   auto add = [&](double t) {
-    if (t > 0 && t < 1) ts.push_back(t);
+    if (t > 0 && t < 1) ts.t[ts.n++] = t;
   };
   if (std::fabs(a) < 1e-12) {
     if (std::fabs(b) > 1e-12) add(-c / b);
@@ -393,10 +399,11 @@ bool ItemBounds(const Item& item, Bounds& out) {
     }
     for (const auto& p : it.points) add(p.ax, p.ay);
     ForEachSegment(it, [&](const Cubic& c) {
-      std::vector<double> ts;
+      Params ts;
       Extremes(c.x0, c.x1, c.x2, c.x3, ts);
       Extremes(c.y0, c.y1, c.y2, c.y3, ts);
-      for (double tt : ts) add(Eval(c.x0, c.x1, c.x2, c.x3, tt), Eval(c.y0, c.y1, c.y2, c.y3, tt));
+      for (int i = 0; i < ts.n; ++i)
+        add(Eval(c.x0, c.x1, c.x2, c.x3, ts.t[i]), Eval(c.y0, c.y1, c.y2, c.y3, ts.t[i]));
     });
   });
   if (l > r) return false;
