@@ -433,7 +433,15 @@ class SourceWriter {
       while (tie < src_.ties.size() && src_.ties[tie].node == a) copies_[tie++] = b;
       while (layer < src_.layers.size() && src_.layers[layer].node == a) layerCopies_[layer++] = b;
     });
-    if (tie < src_.ties.size() || layer < src_.layers.size()) throw std::runtime_error("the file's elements are out of order");
+    if (tie < src_.ties.size() || layer < src_.layers.size()) {
+      // Not in document order after all: found by node instead.
+      std::unordered_map<const void*, pugi::xml_node> written;
+      WalkPair(src_.xml.document_element(), root_, [&](pugi::xml_node a, pugi::xml_node b) {
+        if (a.type() == pugi::node_element) written.emplace(a.internal_object(), b);
+      });
+      for (size_t i = 0; i < src_.ties.size(); ++i) copies_[i] = written[src_.ties[i].node.internal_object()];
+      for (size_t i = 0; i < src_.layers.size(); ++i) layerCopies_[i] = written[src_.layers[i].node.internal_object()];
+    }
     Walk(root_, [&](pugi::xml_node n) {
       if (n.type() != pugi::node_element) return true;
       if (const char* id = n.attribute("id").value(); *id) ids_.insert(id);
