@@ -32,6 +32,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "DocumentFile.h"
 #include "Outline.h"
 
 namespace host::dxf {
@@ -544,50 +545,12 @@ void ClampCounts(std::string& text) {
   text.swap(out);
 }
 
-bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = path + ": cannot be read (" + std::strerror(errno) + ")";
-    return false;
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = path + ": cannot be read (not a regular file)";
-    return false;
-  }
-  const std::string tooLarge = path + ": too large to load (more than " + std::to_string(kMaxFileBytes >> 20) + " MiB)";
-  if (st.st_size > static_cast<off_t>(kMaxFileBytes)) {
-    error = tooLarge;
-    return false;
-  }
-  bytes.clear();
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = path + ": cannot be read (" + std::strerror(errno) + ")";
-      return false;
-    }
-    if (got == 0) return true;
-    if (bytes.size() + static_cast<size_t>(got) > kMaxFileBytes) {
-      error = tooLarge;
-      return false;
-    }
-    bytes.append(buf, static_cast<size_t>(got));
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<Document> LoadDxf(const std::string& path, std::string& error) {
   try {
     std::string text;
-    if (!ReadFile(path, text, error)) return nullptr;
+    if (!host::geom::ReadDocumentFile(path, kMaxFileBytes, text, error)) return nullptr;
     ClampCounts(text);
     Reader reader;
     {

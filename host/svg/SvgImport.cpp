@@ -45,6 +45,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "DocumentFile.h"
 #include "SvgInternal.h"
 #include "SvgGzip.h"
 #include "SvgSource.h"
@@ -1103,55 +1104,13 @@ class Reader {
   size_t instanced_ = 0;
 };
 
-// Reads the whole file, refusing what is not a regular file (a device or a FIFO would be read
-// without end or block forever) and anything larger than the cap. Opened without blocking, so a
-// FIFO is refused at once instead of waiting for a writer.
-bool ReadDocumentFile(const std::string& path, std::string& bytes, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = path + ": cannot be read (" + std::strerror(errno) + ")";
-    return false;
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = path + ": cannot be read (not a regular file)";
-    return false;
-  }
-  if (st.st_size > static_cast<off_t>(kMaxDocumentBytes)) {
-    error = path + ": too large to load (more than " + std::to_string(kMaxDocumentBytes >> 20) + " MiB)";
-    return false;
-  }
-  bytes.clear();
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = path + ": cannot be read (" + std::strerror(errno) + ")";
-      return false;
-    }
-    if (got == 0) return true;
-    // The file may grow while it is read; the cap holds all the same.
-    if (bytes.size() + static_cast<size_t>(got) > kMaxDocumentBytes) {
-      error = path + ": too large to load (more than " + std::to_string(kMaxDocumentBytes >> 20) + " MiB)";
-      return false;
-    }
-    bytes.append(buf, static_cast<size_t>(got));
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error) {
   try {
     std::error_code ec;
     std::string bytes;
-    if (!ReadDocumentFile(path, bytes, error)) return nullptr;
+    if (!host::geom::ReadDocumentFile(path, kMaxDocumentBytes, bytes, error)) return nullptr;
     if (IsGzip(bytes)) {
       std::string inflated, why;
       // The same cap holds for what a compressed file inflates to.
