@@ -138,7 +138,7 @@ std::unique_ptr<Face> OpenFace(const std::string& file, int index) {
 
 std::mutex gFacesMutex;
 
-// The face for the spec: the first family of its list the system has, else the default.
+// The face for the font asked for: the first family of its list the system has, else the default.
 const Face& FaceFor(const FontSpec& spec) {
   static std::map<std::pair<std::string, std::pair<int, bool>>, std::unique_ptr<Face>> faces;
   static const bool initialised = FcInit();

@@ -42,7 +42,7 @@ struct TextChar {
 bool LayOutText(const std::vector<TextChar>& chars, const std::vector<TextStyle>& styles, double& left,
                 double& top, double& right, double& bottom);
 
-// The file of the face that lays out text of the spec; empty when the system has no font at all.
+// The file of the face that lays out text in the font asked for; empty when the system has no font at all.
 std::string FontFileFor(const FontSpec& spec);
 
 // Decodes UTF-8 into code points; an invalid byte becomes U+FFFD.
