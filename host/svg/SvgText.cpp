@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+#include "base/Utf8.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig's configuration parser loses a few hundred bytes once per process, in its own code;
 // the leak checker is told so, and still reports every leak of ours.
@@ -202,22 +204,10 @@ std::u32string DecodeUtf8(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    char32_t code = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-    bool ok = len > 0 && i + static_cast<size_t>(len) <= s.size();
-    for (int k = 1; ok && k < len; ++k) {
-      const unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      ok = (d & 0xC0) == 0x80;
-      code = (code << 6) | (d & 0x3F);
-    }
-    if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      out.push_back(0xFFFD);
-      ++i;
-    } else {
-      out.push_back(code);
-      i += static_cast<size_t>(len);
-    }
+    char32_t code = 0;
+    const size_t n = base::Utf8Sequence(s, i, code);
+    out.push_back(n ? code : 0xFFFD);
+    i += n ? n : 1;
   }
   return out;
 }

@@ -45,7 +45,7 @@ bool LayOutText(const std::vector<TextChar>& chars, const std::vector<TextStyle>
 // The file of the face that lays out text in the font asked for; empty when the system has no font at all.
 std::string FontFileFor(const FontSpec& spec);
 
-// Decodes UTF-8 into code points; an invalid byte becomes U+FFFD.
+// Decodes UTF-8 into code points; each byte of what is no well-formed UTF-8 becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view s);
 
 }  // namespace host::svg::detail
