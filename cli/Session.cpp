@@ -55,7 +55,7 @@ bool SaveDocument(const host::Document& doc, const std::string& path, std::strin
 // A message by which a tool refuses to start its work: nothing was done.
 bool IsRefusal(const std::string& message) {
   const auto& shape = ui::ProgressCaptions[32];
-  const std::string* refusals[] = {&ui::Errors[0], &ui::Errors[ui::lang::kSelectObjects],
+  const std::string* refusals[] = {&ui::Errors[ui::lang::kCreateDocument], &ui::Errors[ui::lang::kSelectObjects],
                                    &shape[ui::lang::kSelectOneShape], &shape[23]};
   for (const std::string* text : refusals)
     if (!text->empty() && message == *text) return true;
