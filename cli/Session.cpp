@@ -54,9 +54,9 @@ bool SaveDocument(const host::Document& doc, const std::string& path, std::strin
 
 // A message by which a tool refuses to start its work: nothing was done.
 bool IsRefusal(const std::string& message) {
-  const auto& shape = ui::ProgressCaptions[32];
+  const auto& shape = ui::ProgressCaptions[ui::lang::kShapeMessages];
   const std::string* refusals[] = {&ui::Errors[ui::lang::kCreateDocument], &ui::Errors[ui::lang::kSelectObjects],
-                                   &shape[ui::lang::kSelectOneShape], &shape[23]};
+                                   &shape[ui::lang::kSelectOneShape], &shape[ui::lang::kSetMasterShape]};
   for (const std::string* text : refusals)
     if (!text->empty() && message == *text) return true;
   return message == "Select two shapes!";
