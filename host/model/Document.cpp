@@ -234,6 +234,59 @@ Item::~Item() {
   }
 }
 
+PathPoints::PathPoints(std::vector<PathPoint> pts) { *this = std::move(pts); }
+
+PathPoints& PathPoints::operator=(std::vector<PathPoint> pts) {
+  body_ = std::make_shared<Body>();
+  body_->points = std::move(pts);
+  dx_ = dy_ = 0;
+  moved_ = false;
+  return *this;
+}
+
+void PathPoints::Settle() {
+  if (!body_) {
+    body_ = std::make_shared<Body>();
+  } else if (body_.use_count() > 1) {
+    auto own = std::make_shared<Body>();
+    own->points = body_->points;
+    body_ = std::move(own);
+  }
+  body_->boxKept = false;
+  if (moved_) {
+    for (auto& p : body_->points) {
+      p.ax += dx_, p.lx += dx_, p.rx += dx_;
+      p.ay += dy_, p.ly += dy_, p.ry += dy_;
+    }
+    dx_ = dy_ = 0;
+    moved_ = false;
+  }
+}
+
+std::vector<PathPoint>& PathPoints::Edit() {
+  Settle();
+  return body_->points;
+}
+
+void PathPoints::Translate(double dx, double dy) {
+  if (empty()) return;
+  if (moved_) Settle();
+  dx_ = dx, dy_ = dy;
+  moved_ = true;
+}
+
+const PointsBox* PathPoints::KeptBox(bool closed) const {
+  if (!body_ || moved_ || !body_->boxKept || body_->boxClosed != closed) return nullptr;
+  return &body_->box;
+}
+
+void PathPoints::KeepBox(bool closed, const PointsBox& box) const {
+  if (!body_ || moved_) return;
+  body_->box = box;
+  body_->boxClosed = closed;
+  body_->boxKept = true;
+}
+
 ItemPtr Item::Path(std::vector<PathPoint> pts, bool closed) {
   auto p = std::make_shared<Item>();
   p->type = kPath;
@@ -397,14 +450,29 @@ bool ItemBounds(const Item& item, Bounds& out) {
       add(it.left + it.width, it.top - it.height);
       return;
     }
-    for (const auto& p : it.points) add(p.ax, p.ay);
-    ForEachSegment(it, [&](const Cubic& c) {
-      Params ts;
-      Extremes(c.x0, c.x1, c.x2, c.x3, ts);
-      Extremes(c.y0, c.y1, c.y2, c.y3, ts);
-      for (int i = 0; i < ts.n; ++i)
-        add(Eval(c.x0, c.x1, c.x2, c.x3, ts.t[i]), Eval(c.y0, c.y1, c.y2, c.y3, ts.t[i]));
-    });
+    // The path's own box, merged: the extremes taken in two steps are the same numbers, and
+    // a box kept with unchanged points spares the pass (a copy asks its master's size often).
+    const PointsBox* kept = it.points.KeptBox(it.closed);
+    PointsBox box;
+    if (kept) {
+      box = *kept;
+    } else {
+      double pl = HUGE_VAL, pr = -HUGE_VAL, pb = HUGE_VAL, pt = -HUGE_VAL;
+      auto own = [&](double x, double y) {
+        pl = std::min(pl, x), pr = std::max(pr, x), pb = std::min(pb, y), pt = std::max(pt, y);
+      };
+      for (const auto& p : it.points) own(p.ax, p.ay);
+      ForEachSegment(it, [&](const Cubic& c) {
+        Params ts;
+        Extremes(c.x0, c.x1, c.x2, c.x3, ts);
+        Extremes(c.y0, c.y1, c.y2, c.y3, ts);
+        for (int i = 0; i < ts.n; ++i)
+          own(Eval(c.x0, c.x1, c.x2, c.x3, ts.t[i]), Eval(c.y0, c.y1, c.y2, c.y3, ts.t[i]));
+      });
+      box = {pl, pt, pr, pb};
+      it.points.KeepBox(it.closed, box);
+    }
+    l = std::min(l, box.left), r = std::max(r, box.right), b = std::min(b, box.bottom), t = std::max(t, box.top);
   });
   if (l > r) return false;
   out = {l, t, r, b};
@@ -431,10 +499,7 @@ void TranslateItem(Item& item, double dx, double dy) {
   ForEachLeafMut(item, [&](Item& it) {
     it.left += dx;
     it.top += dy;
-    for (auto& p : it.points) {
-      p.ax += dx, p.lx += dx, p.rx += dx;
-      p.ay += dy, p.ly += dy, p.ry += dy;
-    }
+    it.points.Translate(dx, dy);
   });
 }
 
@@ -445,7 +510,7 @@ void ScaleItem(Item& item, double sx, double sy, double ox, double oy) {
     it.top = oy + (it.top - oy) * sy;
     it.width *= std::fabs(sx);
     it.height *= std::fabs(sy);
-    for (auto& p : it.points) {
+    for (auto& p : it.points.Edit()) {
       for (double* x : {&p.ax, &p.lx, &p.rx}) *x = ox + (*x - ox) * sx;
       for (double* y : {&p.ay, &p.ly, &p.ry}) *y = oy + (*y - oy) * sy;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -177,11 +178,98 @@ struct SourceRef {
   Matrix moved;
 };
 
+// The box of one path's points and curves, kept with points nobody has changed since.
+struct PointsBox {
+  double left, top, right, bottom;
+};
+
+// The points of a path. Copies of a path share them until one of them is changed, and a move is
+// kept as one offset added to each coordinate as it is read (the very sum a move in place would
+// have stored), so a copy that was only moved costs no copy of its points. A second move, a
+// scale or any write through the writable accessors first stores the pending offset in the
+// points. Reads through a const path see the points by value; the writable accessors give the
+// path its own points.
+class PathPoints {
+ public:
+  // Walks the points as they read, by value.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = PathPoint;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = PathPoint;
+    const_iterator() = default;
+    const_iterator(const PathPoints* of, size_t at) : of_(of), at_(at) {}
+    PathPoint operator*() const { return (*of_)[at_]; }
+    const_iterator& operator++() { return ++at_, *this; }
+    const_iterator operator++(int) { const_iterator t = *this; ++at_; return t; }
+    bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+
+   private:
+    const PathPoints* of_ = nullptr;
+    size_t at_ = 0;
+  };
+
+  PathPoints() = default;
+  PathPoints(std::vector<PathPoint> pts);  // NOLINT: reads like a vector
+  PathPoints(std::initializer_list<PathPoint> pts) : PathPoints(std::vector<PathPoint>(pts)) {}
+  PathPoints& operator=(std::vector<PathPoint> pts);
+  PathPoints& operator=(std::initializer_list<PathPoint> pts) { return *this = std::vector<PathPoint>(pts); }
+
+  size_t size() const { return body_ ? body_->points.size() : 0; }
+  bool empty() const { return size() == 0; }
+  PathPoint operator[](size_t i) const {
+    PathPoint p = body_->points[i];
+    if (moved_) {
+      p.ax += dx_, p.lx += dx_, p.rx += dx_;
+      p.ay += dy_, p.ly += dy_, p.ry += dy_;
+    }
+    return p;
+  }
+  PathPoint front() const { return (*this)[0]; }
+  PathPoint back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  // The points to change: this path's own, with any pending move stored in them.
+  std::vector<PathPoint>& Edit();
+  PathPoint& operator[](size_t i) { return Edit()[i]; }
+  std::vector<PathPoint>::iterator begin() { return Edit().begin(); }
+  std::vector<PathPoint>::iterator end() { return Edit().end(); }
+  void push_back(const PathPoint& p) { Edit().push_back(p); }
+
+  // Moves every point; kept pending while it is the only move since the points were stored.
+  void Translate(double dx, double dy);
+  // Whether the two share one store of points (copies nobody has changed yet).
+  bool Shares(const PathPoints& o) const { return body_ && body_ == o.body_; }
+
+  // The box kept for these points read as a path closed or not; null when none is kept or the
+  // points are read with a pending move.
+  const PointsBox* KeptBox(bool closed) const;
+  void KeepBox(bool closed, const PointsBox& box) const;
+
+ private:
+  struct Body {
+    std::vector<PathPoint> points;
+    // The box of the stored points, for `boxClosed`, while `boxKept`.
+    mutable PointsBox box{};
+    mutable bool boxKept = false;
+    mutable bool boxClosed = false;
+  };
+  // Stores the pending move in points of this path's own.
+  void Settle();
+
+  std::shared_ptr<Body> body_;
+  double dx_ = 0, dy_ = 0;
+  bool moved_ = false;
+};
+
 struct Item {
   int type = kPath;
   std::string name;
   // paths
-  std::vector<PathPoint> points;
+  PathPoints points;
   bool closed = false;
   bool evenodd = false;
   // paint

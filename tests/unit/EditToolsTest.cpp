@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "EditScenarios.h"
 #include "EditorTestSupport.h"
@@ -306,6 +307,75 @@ TEST_F(EditToolsTest, ReplaceSkipsTheMasterAloneAndMatchesTheCommonScenario) {
   const std::string dump = host::DumpDocument(*editor.document);
   EXPECT_EQ(dump, scenarios::kReplace) << dump;
   EXPECT_EQ(Redraws(), 1);
+}
+
+// The copies a Replace makes share the master's points until one of them is changed: a point set
+// through automation, a second move or a scale changes that copy alone, a change of the master
+// changes none of its copies, and the Replace makes the calls it always made.
+TEST_F(EditToolsTest, ReplaceCopiesShareTheMastersPointsUntilOneOfThemIsChanged) {
+  editor.document = scenarios::ReplaceScene();
+  tools::TReplaceFm& window = OpenReplace();
+  headless::Click(*window.SpeedButton2);
+  scenarios::SelectReplaced(*editor.document);
+  editor.faults.calls.clear();
+  headless::Click(*window.SpeedButton3);
+  // What a Replace of three shapes has always asked of the editor.
+  const std::map<std::string, int> calls = {
+      {"Blue", 8},  {"Delete", 3}, {"Duplicate", 3}, {"FillColor", 8}, {"Filled", 8}, {"Green", 8},
+      {"Height", 9}, {"Name", 4}, {"PageItemType", 4}, {"Position", 11}, {"REFR", 1}, {"Red", 8},
+      {"Width", 9}, {"ZOrderPosition", 8}, {"aiAD", 9}, {"aiCL", 3}, {"aiFS", 1}, {"bAl1", 1},
+      {"dIm1", 1}, {"default member", 1}, {"gEo2", 1}, {"sele", 3}};
+  EXPECT_EQ(editor.faults.calls, calls);
+  const auto& items = editor.document->layers[0].items;
+  ASSERT_EQ(items.size(), 4u);
+  for (size_t i = 1; i < 4; ++i) EXPECT_TRUE(items[i]->points.Shares(items[0]->points)) << "copy " << i;
+
+  auto points = [](const host::Item& it) {
+    std::string out;
+    for (const host::PathPoint& p : it.points)
+      for (double v : {p.ax, p.ay, p.lx, p.ly, p.rx, p.ry}) out += std::to_string(v) + " ";
+    return out;
+  };
+  editor.document->selection = {items[0], items[1], items[2], items[3]};
+  auto doc = illustrator::IllustratorApp->Get(illustrator::fourcc("aiAD")).AsObject();
+  const auto sel = doc->Get(illustrator::fourcc("sele")).AsArray();
+  // Each change, made to the item given, leaves every other item's points as they read before.
+  auto alone = [&](size_t changed, const char* what, const std::function<void(const illustrator::ObjectRef&)>& change) {
+    std::vector<std::string> before;
+    for (const auto& it : items) before.push_back(points(*it));
+    change(sel[changed].AsObject());
+    EXPECT_NE(points(*items[changed]), before[changed]) << what;
+    for (size_t i = 0; i < items.size(); ++i)
+      if (i != changed) EXPECT_EQ(points(*items[i]), before[i]) << "item " << i << " changed when " << what;
+  };
+  auto anchor = [](const illustrator::ObjectRef& item, int index, double x, double y) {
+    item->Get("PathPoints").AsObject()->Call("Item", {index}).AsObject()->Put("Anchor", illustrator::Variant::Point(x, y));
+  };
+  double x = 1, y = 1;
+  alone(1, "a point of a copy was set", [&](const illustrator::ObjectRef& a) {
+    anchor(a, 1, 0, 0);
+    EXPECT_FALSE(items[1]->points.Shares(items[0]->points));
+    a->Get("Position").AsPoint(x, y);
+    EXPECT_EQ(x, 0) << "the box follows the point set";
+  });
+  alone(2, "a copy was moved again", [&](const illustrator::ObjectRef& b) {
+    b->Put("Position", illustrator::Variant::Point(10, 20));
+    b->Get("Position").AsPoint(x, y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+  });
+  alone(3, "a copy was scaled", [&](const illustrator::ObjectRef& c) {
+    c->Put("Width", 40.0);
+    EXPECT_NEAR(c->Get("Width").AsDouble(), 40, 1e-9);
+  });
+  alone(0, "the master was reshaped and moved", [&](const illustrator::ObjectRef& star) {
+    // Its copies all have points of their own by now: the master's are changed in place.
+    anchor(star, 1, 0, 700);
+    star->Get("Position").AsPoint(x, y);
+    EXPECT_EQ(x, 0) << "the box follows the point set";
+    star->Put("Position", illustrator::Variant::Point(0, 800));
+    anchor(star, 2, 5, 5);
+  });
 }
 
 TEST_F(EditToolsTest, ReplaceAsksForAMasterAndASelection) {
