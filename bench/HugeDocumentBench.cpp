@@ -143,6 +143,8 @@ BENCHMARK(Replace)
     ->Args({100000, 4})
     ->Args({100, 10000})
     ->Args({1000, 10000})
+    ->Args({100, 100000})  // copies share the master's points: the peak grows with the shapes,
+    ->Args({1000, 100000})  // not with 1,000 x the master
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
