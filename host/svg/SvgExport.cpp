@@ -781,6 +781,9 @@ class SourceWriter {
       const std::string_view text = utf8 ? std::string_view(src_.bytes) : std::string_view(converted);
       if (Splice(text, src_.xml, out_, origins_, spliced)) {
         if (spliced == text) return src_.bytes;
+        // Handed on as it is when it needs no conversion: a copy of a huge document would double
+        // what the write holds.
+        if (utf8) return spliced;
         return FromUtf8(spliced, src_.encoding);
       }
     }
