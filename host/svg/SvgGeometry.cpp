@@ -462,14 +462,6 @@ Subpath EllipsePath(double cx, double cy, double rx, double ry) {
 // ---------------------------------------------------------------------------------------------
 // Points
 
-int PointTypeOf(const PathPoint& p) {
-  const double ux = p.lx - p.ax, uy = p.ly - p.ay, vx = p.rx - p.ax, vy = p.ry - p.ay;
-  const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
-  if (!(lu > 1e-9) || !(lv > 1e-9)) return 2;
-  const double cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;
-  return (dot < 0 && std::fabs(cross) <= 1e-9 * lu * lv) ? 1 : 2;
-}
-
 bool SubpathPoints(const Subpath& sp, const Affine& m, std::vector<PathPoint>& points) {
   points.clear();
   points.reserve(sp.segments.size() + 1);
@@ -506,7 +498,7 @@ bool SubpathPoints(const Subpath& sp, const Affine& m, std::vector<PathPoint>& p
       points.pop_back();
     }
   }
-  for (auto& p : points) p.pointType = PointTypeOf(p);
+  for (auto& p : points) p.pointType = host::geom::SmoothOrCorner(p);
   return ok;
 }
 

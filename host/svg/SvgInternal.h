@@ -10,6 +10,7 @@
 
 #include "ArcCubics.h"
 #include "Document.h"
+#include "Outline.h"
 
 namespace host::svg::detail {
 
@@ -84,8 +85,6 @@ Subpath EllipsePath(double cx, double cy, double rx, double ry);
 // (within 1e-9) loses the repeated point; the repeated point's incoming handle becomes the first
 // point's left direction. False when a mapped coordinate is not finite (then points is cut there).
 bool SubpathPoints(const Subpath& sp, const Affine& m, std::vector<PathPoint>& points);
-// 1 (smooth) when both handles are out and on one line through the anchor, else 2 (corner).
-int PointTypeOf(const PathPoint& p);
 
 // ---------------------------------------------------------------------------------------------
 // Colours
