@@ -54,6 +54,19 @@ Result RunChild(const std::string& root, const std::string& doc, const std::stri
   return RunChild(o);
 }
 
+// Runs the tool in a child process once per iteration, timed by the child's own clock; the
+// highest peak memory of the runs, in MiB.
+double TimedRuns(benchmark::State& state, const std::string& root, const std::string& doc, const std::string& tool) {
+  double peak = 0;
+  for (auto _ : state) {
+    const Result r = RunChild(root, doc, tool);
+    if (!r.ok) state.SkipWithError("ralo failed");
+    state.SetIterationTime(r.seconds);
+    peak = std::max(peak, r.peakMiB);
+  }
+  return peak;
+}
+
 enum Kind { kItems, kCostRows, kWaveLength, kWaveArea, kNested, kCompound, kGroup };
 
 void Huge(benchmark::State& state) {
@@ -75,13 +88,7 @@ void Huge(benchmark::State& state) {
     case kGroup: doc = huge::WriteItems(dir / "doc.svg", n, true), tool = "length"; break;
   }
   const double fileMiB = static_cast<double>(fs::file_size(doc)) / (1 << 20);
-  double peak = 0;
-  for (auto _ : state) {
-    const Result r = RunChild((dir / "root").string(), doc, tool);
-    if (!r.ok) state.SkipWithError("ralo failed");
-    state.SetIterationTime(r.seconds);
-    peak = std::max(peak, r.peakMiB);
-  }
+  const double peak = TimedRuns(state, (dir / "root").string(), doc, tool);
   state.counters["n"] = n;
   state.counters["file_MiB"] = fileMiB;
   state.counters["peak_MiB"] = peak;
@@ -159,13 +166,7 @@ void PerItem(benchmark::State& state) {
   std::ofstream(dir / "root" / "ini" / "AI" / "Scale" / "Config.ini") << "[Units]\r\nesUnits=0\r\n";
   const std::string doc = huge::WriteItems(dir / "doc.svg", n);
   const double fileBytes = static_cast<double>(fs::file_size(doc));
-  double peak = 0;
-  for (auto _ : state) {
-    const Result r = RunChild((dir / "root").string(), doc, tool);
-    if (!r.ok) state.SkipWithError("ralo failed");
-    state.SetIterationTime(r.seconds);
-    peak = std::max(peak, r.peakMiB);
-  }
+  const double peak = TimedRuns(state, (dir / "root").string(), doc, tool);
   state.counters["items"] = n;
   state.counters["peak_MiB"] = peak;
   state.counters["bytes_per_item_beyond_file"] = (peak * (1 << 20) - fileBytes) / n;
