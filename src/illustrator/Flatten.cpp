@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -481,10 +482,58 @@ class CrossingSweep {
 };
 
 // The parity of the crossings with k of the ray from j's first vertex, counted as every pair
-// counts them: only when k is another closed sub-path whose box overlaps j's.
-bool OddWith(const std::vector<TSbpData>& sbp, size_t j, size_t k) {
-  if (k == j || !sbp[k].Closed || !Overlap(sbp[k].BoundBox, sbp[j].BoundBox)) return false;
-  return CrossingCount(sbp[j].Node[0].X, sbp[j].Node[0].Y, sbp[k]) % 2 == 1;
+// counts them: only when k is a closed sub-path whose box overlaps j's. k may be a copy of j.
+bool OddAgainst(const TSbpData& j, const TSbpData& k) {
+  if (!k.Closed || !Overlap(k.BoundBox, j.BoundBox)) return false;
+  return CrossingCount(j.Node[0].X, j.Node[0].Y, k) % 2 == 1;
+}
+
+// Sub-paths that are copies of one another: the same closed flag, count, box and vertices, bit for
+// bit. They cross every ray alike, so a pair with one of them is counted once per distinct
+// outline, weighed by how many copies it has.
+struct Outline {
+  size_t first;   // the sub-path that stands for the copies
+  size_t copies;
+};
+
+uint64_t OutlineHash(const TSbpData& s) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+  mix(static_cast<uint64_t>(s.NodeCount)), mix(s.Node.size()), mix(s.Closed);
+  for (double v : {s.BoundBox.Left, s.BoundBox.Right, s.BoundBox.Bottom, s.BoundBox.Top}) mix(Bits(v));
+  for (const TNodeData& n : s.Node) mix(Bits(n.X)), mix(Bits(n.Y));
+  return h;
+}
+
+bool SameOutline(const TSbpData& a, const TSbpData& b) {
+  auto box = [](const TBoundRect& r) { return std::tuple(Bits(r.Left), Bits(r.Right), Bits(r.Bottom), Bits(r.Top)); };
+  if (a.NodeCount != b.NodeCount || a.Node.size() != b.Node.size() || a.Closed != b.Closed ||
+      box(a.BoundBox) != box(b.BoundBox))
+    return false;
+  for (size_t i = 0; i < a.Node.size(); ++i)
+    if (Bits(a.Node[i].X) != Bits(b.Node[i].X) || Bits(a.Node[i].Y) != Bits(b.Node[i].Y)) return false;
+  return true;
+}
+
+// The distinct outlines among the given sub-paths, and for each of them the outline it is a copy of.
+std::vector<Outline> DistinctOutlines(const std::vector<TSbpData>& sbp, const std::vector<size_t>& which,
+                                      std::vector<size_t>& outlineOf) {
+  std::vector<Outline> outlines;
+  std::unordered_map<uint64_t, std::vector<size_t>> byHash;
+  outlineOf.assign(which.size(), 0);
+  for (size_t i = 0; i < which.size(); ++i) {
+    std::vector<size_t>& candidates = byHash[OutlineHash(sbp[which[i]])];
+    size_t found = outlines.size();
+    for (size_t o : candidates)
+      if (SameOutline(sbp[outlines[o].first], sbp[which[i]])) found = o;
+    if (found == outlines.size()) {
+      candidates.push_back(found);
+      outlines.push_back({which[i], 0});
+    }
+    ++outlines[found].copies;
+    outlineOf[i] = found;
+  }
+  return outlines;
 }
 
 }  // namespace
@@ -495,7 +544,8 @@ void MarkOutsides(TOneShapeData& shape) {
   // Sub-paths marked like every pair marks them, but each regular one through the sweep: the
   // parity of a sum of crossings is the sum of their parities, so one count over the edges of all
   // regular sub-paths, less the sub-path's own, gives its answer. The rest (sub-paths whose box
-  // does not hold their outline, which flattening never makes) are paired with every other.
+  // does not hold their outline, or that end at another height than they start) are paired with
+  // every other closed one, once per distinct outline.
   // One pass over the sub-paths, each read once while it is at hand: whether it is regular, its
   // edges, its first vertex and the parity of its crossings with its own edges.
   std::vector<size_t> regular, irregular;
@@ -524,17 +574,34 @@ void MarkOutsides(TOneShapeData& shape) {
   }
   CrossingSweep(std::move(edges)).Run(queries);
 
+  // The irregular sub-paths against every closed one, by distinct outline: copies of one outline
+  // (100,000 copied sub-paths) cost what one does. An even number of copies adds an even count.
+  std::vector<size_t> closed, irregularOf, closedOf;
+  for (size_t k = 0; k < sbp.size(); ++k)
+    if (sbp[k].Closed) closed.push_back(k);
+  const std::vector<Outline> distinctIrregular = DistinctOutlines(sbp, irregular, irregularOf);
+  const std::vector<Outline> distinctClosed = DistinctOutlines(sbp, closed, closedOf);
   for (size_t i = 0; i < regular.size(); ++i) {
     const size_t j = regular[i];
     bool odd = queries[i].odd != (ownOdd[i] != 0);
-    for (size_t k : irregular) odd = odd != OddWith(sbp, j, k);
+    for (const Outline& k : distinctIrregular)
+      if (k.copies % 2 == 1) odd = odd != OddAgainst(sbp[j], sbp[k.first]);
     sbp[j].IsOutside = !odd;
   }
-  for (size_t j : irregular) {
+  std::vector<size_t> closedOutlineOf(sbp.size());
+  for (size_t i = 0; i < closed.size(); ++i) closedOutlineOf[closed[i]] = closedOf[i];
+  std::vector<uint8_t> irregularOutside(distinctIrregular.size());
+  for (size_t o = 0; o < distinctIrregular.size(); ++o) {
+    const size_t j = distinctIrregular[o].first;
     bool odd = false;
-    for (size_t k = 0; k < sbp.size(); ++k) odd = odd != OddWith(sbp, j, k);
-    sbp[j].IsOutside = !odd;
+    for (size_t c = 0; c < distinctClosed.size(); ++c) {
+      // The sub-path itself does not count, its other copies do.
+      const size_t others = distinctClosed[c].copies - (c == closedOutlineOf[j] ? 1 : 0);
+      if (others % 2 == 1) odd = odd != OddAgainst(sbp[j], sbp[distinctClosed[c].first]);
+    }
+    irregularOutside[o] = !odd;
   }
+  for (size_t i = 0; i < irregular.size(); ++i) sbp[irregular[i]].IsOutside = irregularOutside[irregularOf[i]] != 0;
 }
 
 void FlattenShapes(TShapeData& data, int32_t maxLevel, double tolerance) {

@@ -363,6 +363,20 @@ TEST(MarkOutsides, SubPathsWhoseBoxIsNotTheirOutlineAgreeWithEveryPair) {
          s.Sbp[5].Node.clear();
        }},
       {"an open sub-path", [](TOneShapeData& s) { s.Sbp[40].Closed = false; }},
+      // Copies of outlines the sweep cannot take (each ends a little above where it starts, so the
+      // rays from the small squares still cross it), counted once per distinct outline: four
+      // copies of the big square, three of a small one.
+      {"copies of outlines that end at another height",
+       [](TOneShapeData& s) {
+         for (size_t i : {size_t{40}, size_t{12}}) s.Sbp[i].Node.back().Y += 0.001;
+         for (int k = 0; k < 3; ++k) s.Sbp.push_back(s.Sbp[40]);
+         for (int k = 0; k < 2; ++k) s.Sbp.push_back(s.Sbp[12]);
+       }},
+      {"two copies of the big square that ends at another height",
+       [](TOneShapeData& s) {
+         s.Sbp[40].Node.back().Y += 0.001;
+         s.Sbp.push_back(s.Sbp[40]);
+       }},
   };
   for (const Case& c : cases) {
     TOneShapeData shape = flattened;

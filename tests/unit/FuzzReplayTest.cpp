@@ -71,6 +71,13 @@ TEST(FuzzReplayTest, CoincidentSubPathsMarkHolesOncePerDistinctOutline) {
   Regression("geometry", "coincident-subpaths");
 }
 
+// 100,000 copies of a closed sub-path that ends at another height than it starts: the sweep takes
+// such sub-paths pair by pair, and 100,000 of them took over 20 s in the fuzzing build. Copies of
+// one outline are now paired once.
+TEST(FuzzReplayTest, CopiesOfAnOutlineThatEndsElsewhereArePairedOnce) {
+  Regression("geometry", "copied-outlines-that-end-elsewhere");
+}
+
 // 700,000 copied points in 100,000 sub-paths: linear, but over 30 s a run in the fuzzing build.
 // The target copies at most 200,000 points an input.
 TEST(FuzzReplayTest, ManyCopiedPointsStayWithinTheTargetsBudget) { Regression("geometry", "many-copied-points"); }
