@@ -53,7 +53,6 @@ class BrowserRender : public ::testing::Test {
   static void SetUpTestSuite() {
     dir = fs::path(RALO_RENDER_DIR);
     fs::create_directories(dir);
-    std::ofstream(dir / "page.svg") << kPage;
   }
   // Runs ralo on the page with the options, writes <name>.svg, renders it to <name>.png and
   // reads the picture.
@@ -61,7 +60,11 @@ class BrowserRender : public ::testing::Test {
     const fs::path root = dir / ("root-" + name);
     fs::remove_all(root);
     o.root = root.string();
-    o.doc = (dir / "page.svg").string();
+    // A page of its own: ctest runs each test in a process of its own, side by side, and one page
+    // for all was rewritten by one test while another read it.
+    const fs::path page = dir / (name + "-page.svg");
+    std::ofstream(page) << kPage;
+    o.doc = page.string();
     o.out = (dir / (name + ".svg")).string();
     std::ostringstream out, err;
     EXPECT_EQ(cli::Run(o, out, err), 0) << err.str();
