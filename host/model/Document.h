@@ -166,6 +166,34 @@ struct Matrix {
   static Matrix SkewY(double degrees) { return {1, std::tan(degrees * 3.14159265358979323846 / 180), 0, 1, 0, 0}; }
 };
 
+// A map kept where most items keep the identity: an item that was never moved or scaled holds one
+// null pointer instead of six numbers. Reads and compares as the Matrix it holds.
+class SparseMatrix {
+ public:
+  SparseMatrix() = default;
+  SparseMatrix(const Matrix& m) { *this = m; }  // NOLINT: reads like a Matrix
+  SparseMatrix(const SparseMatrix& o) : m_(o.m_ ? std::make_unique<Matrix>(*o.m_) : nullptr) {}
+  SparseMatrix(SparseMatrix&&) noexcept = default;
+  SparseMatrix& operator=(const SparseMatrix& o) { return *this = o.Get(); }
+  SparseMatrix& operator=(SparseMatrix&&) noexcept = default;
+  SparseMatrix& operator=(const Matrix& m) {
+    if (m == Matrix{})
+      m_.reset();
+    else if (m_)
+      *m_ = m;
+    else
+      m_ = std::make_unique<Matrix>(m);
+    return *this;
+  }
+  Matrix Get() const { return m_ ? *m_ : Matrix{}; }
+  operator Matrix() const { return Get(); }  // NOLINT: reads like a Matrix
+  friend bool operator==(const SparseMatrix& x, const SparseMatrix& y) { return x.Get() == y.Get(); }
+  friend bool operator==(const SparseMatrix& x, const Matrix& y) { return x.Get() == y; }
+
+ private:
+  std::unique_ptr<Matrix> m_;
+};
+
 // A loaded item's one link to the file it was read from: the element, and what the editor did to
 // the item since that the file does not say. The SVG writer changes only what this tells changed;
 // copies of the item carry it too and are written as copies of the element.
@@ -175,7 +203,7 @@ struct SourceRef {
   bool copy = false;      // a copy of the item the element was read as
   bool reshaped = false;  // its points were set, not only moved and scaled
   // Every move and scale applied to it (and to any group or compound path around it), in points.
-  Matrix moved;
+  SparseMatrix moved;
 };
 
 // The box of one path's points and curves, kept with points nobody has changed since.
@@ -267,14 +295,17 @@ class PathPoints {
 
 struct Item {
   int type = kPath;
-  std::string name;
   // paths
-  PathPoints points;
   bool closed = false;
   bool evenodd = false;
   // paint
   bool filled = true;
   bool stroked = true;
+  // Set when the item was deleted from its document (or its container was freed while the item
+  // was still referenced): every member of it then fails, as a deleted item's do in the editor.
+  bool removed = false;
+  std::string name;
+  PathPoints points;
   Color fill = Color::Rgb(255, 255, 255);
   Color stroke = Color::Rgb(0, 0, 0);
   double strokeWidth = 1;
@@ -285,9 +316,6 @@ struct Item {
   double left = 0, top = 0, width = 0, height = 0;
   // where the item was loaded from, and what was done to it since
   SourceRef source;
-  // Set when the item was deleted from its document (or its container was freed while the item
-  // was still referenced): every member of it then fails, as a deleted item's do in the editor.
-  bool removed = false;
   // Its slot in the lists that hold it, one of each kind; a hint, checked before it is used.
   mutable ListHint hint[2];
 
