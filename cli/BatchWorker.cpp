@@ -184,7 +184,7 @@ BatchRow DocumentMeasurer::MeasurePage(const std::string& file, int page, int ro
   row.page = rowPage;
   host::Editor editor;
   std::string why;
-  editor.document = host::OpenDocument(file, page, why);
+  editor.document = host::OpenDocument(file, page, why, true);  // batch writes no document
   if (editor.document && !host::svg::Select(*editor.document, "all", why)) editor.document.reset();
   if (!editor.document) {
     row.error = why;

@@ -107,8 +107,9 @@ std::string OptionProblem(const Options& o) {
 // The document the tool works on: the one named, with its selection, or an empty A4 page.
 std::unique_ptr<host::Document> OpenDocument(const Options& o, std::string& why) {
   if (o.doc.empty()) return std::make_unique<host::Document>();
-  // SVG, PDF or DXF, told by the file's content.
-  auto doc = host::OpenDocument(o.doc, o.page, why);
+  // SVG, PDF or DXF, told by the file's content; what the writer needs of the file is kept only
+  // when the document is to be written.
+  auto doc = host::OpenDocument(o.doc, o.page, why, o.out.empty());
   if (doc && !host::svg::Select(*doc, o.select, why)) {
     why = "--select " + o.select + ": " + why;
     doc.reset();

@@ -102,7 +102,7 @@ bool FormatOfFile(const std::string& path, DocumentFormat& format, std::string& 
   return true;
 }
 
-std::unique_ptr<Document> OpenDocument(const std::string& path, int page, std::string& error) {
+std::unique_ptr<Document> OpenDocument(const std::string& path, int page, std::string& error, bool onlyMeasured) {
   DocumentFormat f;
   if (!FormatOfFile(path, f, error)) return nullptr;
   if (f != DocumentFormat::Pdf && page != 1) {
@@ -110,7 +110,7 @@ std::unique_ptr<Document> OpenDocument(const std::string& path, int page, std::s
     return nullptr;
   }
   switch (f) {
-    case DocumentFormat::Svg: return svg::LoadSvg(path, error);
+    case DocumentFormat::Svg: return svg::LoadSvg(path, error, onlyMeasured ? svg::SvgUse::Measure : svg::SvgUse::Edit);
     case DocumentFormat::Pdf: return pdf::LoadPdf(path, page, error);
     case DocumentFormat::Dxf: return dxf::LoadDxf(path, error);
     default: error = Unread(path, f); return nullptr;

@@ -23,8 +23,9 @@ bool FormatOfFile(const std::string& path, DocumentFormat& format, std::string& 
 
 // Loads the document; `page` (1-based) picks a PDF's page and must be 1 for the others. Null
 // with a one-line reason for a file that cannot be read, is in no format read (the message names
-// the formats read) or is broken.
-std::unique_ptr<Document> OpenDocument(const std::string& path, int page, std::string& error);
+// the formats read) or is broken. A document opened only to be measured keeps nothing of its file
+// for writing it back (an SVG's text and element ties).
+std::unique_ptr<Document> OpenDocument(const std::string& path, int page, std::string& error, bool onlyMeasured = false);
 
 // The number of pages the document has (1 for SVG and DXF), or -1 with the reason.
 int DocumentPages(const std::string& path, std::string& error);

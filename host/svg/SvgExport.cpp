@@ -1135,7 +1135,7 @@ bool Compress(std::string& bytes, bool compressed, std::string& error) {
 bool WriteSvg(const Document& doc, std::string& bytes, std::string& error, bool compressed) {
   bytes.clear();
   try {
-    if (doc.source) {
+    if (doc.source && doc.source->Spliceable()) {
       bytes = SourceWriter(*doc.source, doc).Run();
       return Compress(bytes, compressed, error);
     }

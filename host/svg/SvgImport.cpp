@@ -59,8 +59,12 @@ namespace detail {
 
 std::optional<std::string> IdOf(const Document& doc, const Item& item) {
   const SourceDocument* src = doc.source.get();
-  if (!src || item.source.copy || item.source.document != src->serial || item.source.element >= src->ties.size())
-    return std::nullopt;
+  if (!src || item.source.copy || item.source.document != src->serial) return std::nullopt;
+  if (!src->Spliceable()) {
+    if (item.source.element >= src->ids.size() || src->ids[item.source.element].empty()) return std::nullopt;
+    return src->ids[item.source.element];
+  }
+  if (item.source.element >= src->ties.size()) return std::nullopt;
   const char* id = src->ties[item.source.element].node.attribute("id").value();
   if (!*id) return std::nullopt;
   return std::string(id);
@@ -311,7 +315,10 @@ struct UseBudgetExceeded {};
 
 class Reader {
  public:
-  Reader(const pugi::xml_node& root, SourceDocument* source) : root_(root), source_(source) { ReadNamespaces(); }
+  Reader(const pugi::xml_node& root, SourceDocument* source, bool idsOnly)
+      : root_(root), source_(source), idsOnly_(idsOnly) {
+    ReadNamespaces();
+  }
 
   std::unique_ptr<Document> Run() {
     IndexIds();
@@ -790,6 +797,11 @@ class Reader {
     if (!source_ || instancing) return;
     item->source = {};
     item->source.document = source_->serial;
+    if (idsOnly_) {
+      item->source.element = static_cast<uint32_t>(source_->ids.size());
+      source_->ids.emplace_back(n.attribute("id").value());
+      return;
+    }
     item->source.element = static_cast<uint32_t>(source_->ties.size());
     SourceDocument::Tie tie{n, parent, Transform(n), content};
     tie.name = item->name;
@@ -1088,6 +1100,7 @@ class Reader {
 
   pugi::xml_node root_;
   SourceDocument* source_;
+  bool idsOnly_;
   std::vector<std::string> svgPrefixes_, inkscapePrefixes_, xlinkPrefixes_;
   // Ids by the text of their attributes, which live as long as the document.
   std::unordered_map<std::string_view, pugi::xml_node> byId_;
@@ -1106,7 +1119,7 @@ class Reader {
 
 }  // namespace
 
-std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error) {
+std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error, SvgUse use) {
   try {
     std::error_code ec;
     std::string bytes;
@@ -1120,28 +1133,37 @@ std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error) {
       }
       bytes = std::move(inflated);
     }
-    // Everything the file holds is kept (comments, declaration, doctype, processing instructions,
-    // white space), so that it can be written back as it was.
     static std::atomic<uint64_t> serials{0};
     auto source = std::make_shared<SourceDocument>();
     source->serial = ++serials;
-    const pugi::xml_parse_result r = source->xml.load_buffer(
-        bytes.data(), bytes.size(), pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_auto);
+    source->idsOnly = use == SvgUse::Measure;
+    source->bom = bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 ||
+                  bytes.rfind("\xFE\xFF", 0) == 0;
+    // Everything the file holds is kept (comments, declaration, doctype, processing instructions,
+    // white space), so that it can be written back as it was. A file read only to be measured is
+    // parsed in its own buffer (no second copy of it), and both go once the items are made.
+    const unsigned flags = pugi::parse_full | pugi::parse_ws_pcdata;
+    const pugi::xml_parse_result r =
+        source->idsOnly ? source->xml.load_buffer_inplace(bytes.data(), bytes.size(), flags, pugi::encoding_auto)
+                        : source->xml.load_buffer(bytes.data(), bytes.size(), flags, pugi::encoding_auto);
     if (!r) {
       error = path + ": not an XML file (" + r.description() + " at offset " + std::to_string(r.offset) + ")";
       return nullptr;
     }
     source->encoding = r.encoding;
-    source->bom = bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 ||
-                  bytes.rfind("\xFE\xFF", 0) == 0;
-    source->bytes = std::move(bytes);
+    if (!source->idsOnly) source->bytes = std::move(bytes);
     const pugi::xml_node root = source->xml.document_element();
-    Reader reader(root, source.get());
+    Reader reader(root, source.get(), source->idsOnly);
     if (!root || reader.Name(root) != "svg") {
       error = path + ": not an SVG document";
       return nullptr;
     }
     auto doc = reader.Run();
+    if (source->idsOnly) {
+      source->xml.reset();
+      source->layers.clear();
+      source->ids.shrink_to_fit();
+    }
     doc->source = std::move(source);
     std::filesystem::path full = std::filesystem::absolute(path, ec);
     doc->fullName = ec ? path : full.lexically_normal().string();

@@ -18,7 +18,11 @@ inline constexpr size_t kUsePointBudget = 10'000'000;
 // document. Returns null with a one-line reason when the file cannot be read, is a corrupt or
 // truncated compressed stream, or is not SVG. Only regular files are read (not devices, FIFOs or
 // folders), of at most kMaxDocumentBytes, whose <use> elements show at most kUsePointBudget points.
-std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error);
+// What a loaded document is for: to be edited and written back (the file and what ties each item to
+// its element are kept, so that the writer changes only what changed), or only to be measured
+// (nothing of the file is kept but its elements' ids; written at all, it is written whole).
+enum class SvgUse { Edit, Measure };
+std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error, SvgUse use = SvgUse::Edit);
 
 // Selects items: "all" (the top-level items in document order), "none", "layer:NAME" (the
 // top-level items of that layer), or a comma-separated list of ids of items at any depth, in the

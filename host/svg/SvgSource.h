@@ -42,6 +42,12 @@ struct SourceDocument {
   pugi::xml_encoding encoding = pugi::encoding_utf8;
   bool bom = false;
   std::vector<Tie> ties;  // SourceRef::element indexes this, in document order
+  // A file read only to be measured keeps no more than its elements' ids, which selections name
+  // (SourceRef::element indexes this instead of ties); xml, bytes and ties stay empty, and the
+  // document is written whole if it is written at all.
+  std::vector<std::string> ids;
+  bool idsOnly = false;
+  bool Spliceable() const { return !idsOnly; }
   std::vector<LayerTie> layers;  // Layer::source indexes this
   Affine rootContent;            // the user space of the root's children
 };

@@ -20,6 +20,7 @@
 #include "BrowserRender.h"
 #include "Document.h"
 #include "DocumentWalk.h"
+#include "Dump.h"
 #include "base/Members.h"
 #include "Session.h"
 #include "SvgGzip.h"
@@ -1234,3 +1235,45 @@ TEST_F(SvgSource, AReplaceCopyLooksLikeItsMasterWhereverItLands) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every id of the file, in document order.
+std::vector<std::string> IdsOf(const std::string& path) {
+  std::vector<std::string> ids;
+  pugi::xml_document d = ParseXml(path);
+  for (pugi::xpath_node n : d.select_nodes("//*[@id]")) ids.push_back(n.node().attribute("id").value());
+  return ids;
+}
+
+}  // namespace
+
+// A file opened only to be measured keeps none of its text, but it reads as the same document,
+// every id selects what it selects in a document opened to be edited, and written after all it
+// comes out whole and reads back the same.
+TEST_F(SvgSource, ADocumentOpenedOnlyToBeMeasuredReadsAndSelectsAsOneOpenedToBeEdited) {
+  for (const std::string& name : LoadableFixtures()) {
+    SCOPED_TRACE(name);
+    const std::string path = FixturePath(name);
+    std::string error;
+    auto edited = LoadSvg(path, error, host::svg::SvgUse::Edit);
+    ASSERT_TRUE(edited) << error;
+    auto measured = LoadSvg(path, error, host::svg::SvgUse::Measure);
+    ASSERT_TRUE(measured) << error;
+    EXPECT_EQ(host::DumpDocument(measured.get()), host::DumpDocument(edited.get()));
+    for (const std::string& id : IdsOf(path)) {
+      std::string whyEdited, whyMeasured;
+      const bool inEdited = host::svg::Select(*edited, id, whyEdited);
+      EXPECT_EQ(host::svg::Select(*measured, id, whyMeasured), inEdited) << id;
+      EXPECT_EQ(host::DumpDocument(measured.get()), host::DumpDocument(edited.get())) << id;
+    }
+    std::string bytes;
+    ASSERT_TRUE(host::svg::WriteSvg(*measured, bytes, error)) << error;
+    const std::string again = (fs::temp_directory_path() / ("ralo-measured-" + std::to_string(::getpid()) + ".svg")).string();
+    std::ofstream(again, std::ios::binary) << bytes;
+    auto back = LoadSvg(again, error);
+    fs::remove(again);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->layers.size(), measured->layers.size());
+  }
+}
