@@ -20,56 +20,56 @@ ObjectRef NewRGBColor() {
   return color;
 }
 
-Variant::Variant(ObjectRef o) : type_(Type::Object), object_(std::move(o)) {}
+Variant::Variant(ObjectRef o) : type_(Type::Object), value_(std::move(o)) {}
 Variant::Variant(std::vector<Variant> a)
-    : type_(Type::Array), array_(std::make_shared<std::vector<Variant>>(std::move(a))) {}
+    : type_(Type::Array), value_(std::make_shared<std::vector<Variant>>(std::move(a))) {}
 
 bool Variant::AsBool() const {
   switch (type_) {
     case Type::Bool:
-    case Type::Int: return int_ != 0;
-    case Type::Double: return double_ != 0;
+    case Type::Int: return Int() != 0;
+    case Type::Double: return Double() != 0;
     default: Mismatch("a Boolean");
   }
 }
 
 int32_t Variant::AsInt() const {
   switch (type_) {
-    case Type::Bool: return int_ ? -1 : 0;
-    case Type::Int: return static_cast<int32_t>(int_);
+    case Type::Bool: return Int() ? -1 : 0;
+    case Type::Int: return static_cast<int32_t>(Int());
     case Type::Double:
-      if (!std::isfinite(double_) || std::fabs(double_) > 2147483647.0) Mismatch("an integer");
-      return static_cast<int32_t>(std::nearbyint(double_));
+      if (!std::isfinite(Double()) || std::fabs(Double()) > 2147483647.0) Mismatch("an integer");
+      return static_cast<int32_t>(std::nearbyint(Double()));
     default: Mismatch("an integer");
   }
 }
 
 double Variant::AsDouble() const {
   switch (type_) {
-    case Type::Bool: return int_ ? -1.0 : 0.0;
-    case Type::Int: return static_cast<double>(int_);
-    case Type::Double: return double_;
+    case Type::Bool: return Int() ? -1.0 : 0.0;
+    case Type::Int: return static_cast<double>(Int());
+    case Type::Double: return Double();
     default: Mismatch("a number");
   }
 }
 
 std::string Variant::AsString() const {
   switch (type_) {
-    case Type::String: return string_;
-    case Type::Int: return std::to_string(int_);
+    case Type::String: return std::get<std::string>(value_);
+    case Type::Int: return std::to_string(Int());
     case Type::Empty: return {};
     default: Mismatch("a text");
   }
 }
 
 ObjectRef Variant::AsObject() const {
-  if (type_ != Type::Object || !object_) Mismatch("an object");
-  return object_;
+  if (!IsObject()) Mismatch("an object");
+  return std::get<ObjectRef>(value_);
 }
 
 const std::vector<Variant>& Variant::AsArray() const {
   if (type_ != Type::Array) Mismatch("an array");
-  return *array_;
+  return *std::get<Array>(value_);
 }
 
 void Variant::AsPoint(double& x, double& y) const {

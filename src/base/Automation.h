@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace base {
@@ -40,18 +41,18 @@ class Variant {
   enum class Type { Empty, Bool, Int, Double, String, Object, Array };
 
   Variant() = default;
-  Variant(bool b) : type_(Type::Bool), int_(b) {}
-  Variant(int32_t i) : type_(Type::Int), int_(i) {}
-  Variant(double d) : type_(Type::Double), double_(d) {}
-  Variant(const char* s) : type_(Type::String), string_(s) {}
-  Variant(std::string s) : type_(Type::String), string_(std::move(s)) {}
+  Variant(bool b) : type_(Type::Bool), value_(int64_t{b}) {}
+  Variant(int32_t i) : type_(Type::Int), value_(int64_t{i}) {}
+  Variant(double d) : type_(Type::Double), value_(d) {}
+  Variant(const char* s) : type_(Type::String), value_(std::string(s)) {}
+  Variant(std::string s) : type_(Type::String), value_(std::move(s)) {}
   Variant(ObjectRef o);
   Variant(std::vector<Variant> a);
   static Variant Point(double x, double y) { return Variant(std::vector<Variant>{x, y}); }
 
   Type GetType() const { return type_; }
   bool IsEmpty() const { return type_ == Type::Empty; }
-  bool IsObject() const { return type_ == Type::Object && object_ != nullptr; }
+  bool IsObject() const { return type_ == Type::Object && std::get<ObjectRef>(value_) != nullptr; }
   bool IsArray() const { return type_ == Type::Array; }
 
   // Conversions as automation makes them; a value that cannot be converted throws.
@@ -65,12 +66,14 @@ class Variant {
   void AsPoint(double& x, double& y) const;
 
  private:
+  using Array = std::shared_ptr<std::vector<Variant>>;
+  int64_t Int() const { return std::get<int64_t>(value_); }
+  double Double() const { return std::get<double>(value_); }
+
   Type type_ = Type::Empty;
-  int64_t int_ = 0;
-  double double_ = 0;
-  std::string string_;
-  ObjectRef object_;
-  std::shared_ptr<std::vector<Variant>> array_;
+  // One value at a time (Bool and Int are both held as an integer), so that a value costs the
+  // size of its largest kind: the editor hands over arrays of many of them.
+  std::variant<std::monostate, int64_t, double, std::string, ObjectRef, Array> value_;
 };
 
 enum class InvokeKind { Get, Put, Method };
