@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "base/Members.h"
 
@@ -96,36 +97,30 @@ class PointObject : public Object {
   PointObject(Editor& e, ItemPtr path, size_t index) : Object(e), path_(std::move(path)), index_(index) {}
   Variant Dispatch(const Member& m, const std::string& label, InvokeKind kind, const std::vector<Variant>& args) override {
     if (index_ >= path_->points.size()) throw AutomationError(label, "the point is gone");
+    if (!m.byName) Lacks(label);
+    if (kind != InvokeKind::Put) {
+      // A read leaves the points where they are: shared with copies, or kept compact.
+      const PathPoint p = std::as_const(path_->points)[index_];
+      if (m.name == "Anchor") return Variant::Point(p.ax, p.ay);
+      if (m.name == "LeftDirection") return Variant::Point(p.lx, p.ly);
+      if (m.name == "RightDirection") return Variant::Point(p.rx, p.ry);
+      if (m.name == "PointType") return p.pointType;
+      if (m.name == "Selected") return p.selected;
+      Lacks(label);
+    }
     PathPoint& p = path_->points[index_];
     auto pair = [&](double& x, double& y) -> Variant {
-      if (kind == InvokeKind::Put) {
-        Arg(args, 0, label).AsPoint(x, y);
-        path_->source.reshaped = true;
-        return {};
-      }
-      return Variant::Point(x, y);
+      double nx, ny;  // a value that is no point changes nothing
+      Arg(args, 0, label).AsPoint(nx, ny);
+      x = nx, y = ny;
+      path_->source.reshaped = true;
+      return {};
     };
-    if (!m.byName) Lacks(label);
-    if (m.name == "Anchor") {
-      if (kind == InvokeKind::Put) {
-        double x, y;
-        Arg(args, 0, label).AsPoint(x, y);
-        p.ax = x, p.ay = y;
-        path_->source.reshaped = true;
-        return {};
-      }
-      return Variant::Point(p.ax, p.ay);
-    }
+    if (m.name == "Anchor") return pair(p.ax, p.ay);
     if (m.name == "LeftDirection") return pair(p.lx, p.ly);
     if (m.name == "RightDirection") return pair(p.rx, p.ry);
-    if (m.name == "PointType") {
-      if (kind == InvokeKind::Put) return p.pointType = Arg(args, 0, label).AsInt(), Variant();
-      return p.pointType;
-    }
-    if (m.name == "Selected") {
-      if (kind == InvokeKind::Put) return p.selected = Arg(args, 0, label).AsInt(), Variant();
-      return p.selected;
-    }
+    if (m.name == "PointType") return p.pointType = Arg(args, 0, label).AsInt(), Variant();
+    if (m.name == "Selected") return p.selected = Arg(args, 0, label).AsInt(), Variant();
     Lacks(label);
   }
 

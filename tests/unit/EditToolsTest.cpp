@@ -339,6 +339,10 @@ TEST_F(EditToolsTest, ReplaceCopiesShareTheMastersPointsUntilOneOfThemIsChanged)
   editor.document->selection = {items[0], items[1], items[2], items[3]};
   auto doc = illustrator::IllustratorApp->Get(illustrator::fourcc("aiAD")).AsObject();
   const auto sel = doc->Get(illustrator::fourcc("sele")).AsArray();
+  // Reading a copy's points through automation, as the collection does, changes nothing.
+  for (const char* member : {"Anchor", "LeftDirection", "RightDirection", "PointType", "Selected"})
+    sel[3].AsObject()->Get("PathPoints").AsObject()->Call("Item", {1}).AsObject()->Get(member);
+  EXPECT_TRUE(items[3]->points.Shares(items[0]->points)) << "reading a copy's points gave it points of its own";
   // Each change, made to the item given, leaves every other item's points as they read before.
   auto alone = [&](size_t changed, const char* what, const std::function<void(const illustrator::ObjectRef&)>& change) {
     std::vector<std::string> before;
