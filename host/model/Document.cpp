@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -236,41 +237,65 @@ Item::~Item() {
 
 PathPoints::PathPoints(std::vector<PathPoint> pts) { *this = std::move(pts); }
 
+namespace {
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool PlainCorner(const PathPoint& p) {
+  return p.pointType == PathPoint{}.pointType && p.selected == 0 && SameBits(p.lx, p.ax) && SameBits(p.rx, p.ax) &&
+         SameBits(p.ly, p.ay) && SameBits(p.ry, p.ay);
+}
+
+}  // namespace
+
 PathPoints& PathPoints::operator=(std::vector<PathPoint> pts) {
   body_ = std::make_shared<Body>();
-  body_->points = std::move(pts);
+  if (!pts.empty() && std::all_of(pts.begin(), pts.end(), PlainCorner)) {
+    body_->corners.reserve(pts.size());
+    for (const PathPoint& p : pts) body_->corners.push_back({p.ax, p.ay});
+  } else {
+    body_->points = std::move(pts);
+  }
   dx_ = dy_ = 0;
   moved_ = false;
   return *this;
 }
 
-void PathPoints::Settle() {
+void PathPoints::Settle(bool full) {
   if (!body_) {
     body_ = std::make_shared<Body>();
   } else if (body_.use_count() > 1) {
     auto own = std::make_shared<Body>();
     own->points = body_->points;
+    own->corners = body_->corners;
     body_ = std::move(own);
   }
   body_->boxKept = false;
+  // The same sums as on whole points: a plain corner's directions are its anchor.
   if (moved_) {
     for (auto& p : body_->points) {
       p.ax += dx_, p.lx += dx_, p.rx += dx_;
       p.ay += dy_, p.ly += dy_, p.ry += dy_;
     }
+    for (auto& c : body_->corners) c.x += dx_, c.y += dy_;
     dx_ = dy_ = 0;
     moved_ = false;
+  }
+  if (full && !body_->corners.empty()) {
+    body_->points.reserve(body_->corners.size());
+    for (const Anchor& c : body_->corners) body_->points.push_back(PathPoint::Corner(c.x, c.y));
+    std::vector<Anchor>().swap(body_->corners);
   }
 }
 
 std::vector<PathPoint>& PathPoints::Edit() {
-  Settle();
+  Settle(true);
   return body_->points;
 }
 
 void PathPoints::Translate(double dx, double dy) {
   if (empty()) return;
-  if (moved_) Settle();
+  if (moved_) Settle(false);
   dx_ = dx, dy_ = dy;
   moved_ = true;
 }

@@ -245,10 +245,10 @@ class PathPoints {
   PathPoints& operator=(std::vector<PathPoint> pts);
   PathPoints& operator=(std::initializer_list<PathPoint> pts) { return *this = std::vector<PathPoint>(pts); }
 
-  size_t size() const { return body_ ? body_->points.size() : 0; }
+  size_t size() const { return body_ ? (body_->corners.empty() ? body_->points.size() : body_->corners.size()) : 0; }
   bool empty() const { return size() == 0; }
   PathPoint operator[](size_t i) const {
-    PathPoint p = body_->points[i];
+    PathPoint p = body_->corners.empty() ? body_->points[i] : PathPoint::Corner(body_->corners[i].x, body_->corners[i].y);
     if (moved_) {
       p.ax += dx_, p.lx += dx_, p.rx += dx_;
       p.ay += dy_, p.ly += dy_, p.ry += dy_;
@@ -278,15 +278,23 @@ class PathPoints {
   void KeepBox(bool closed, const PointsBox& box) const;
 
  private:
+  // A plain corner: both directions on the anchor, a corner point, not selected. Most paths (the
+  // outlines of rectangles, polygons, lines, text converted to straight strokes) are made of them
+  // only, and keep two numbers a point instead of six and two codes.
+  struct Anchor {
+    double x, y;
+  };
   struct Body {
-    std::vector<PathPoint> points;
+    std::vector<PathPoint> points;  // the points, unless every one is a plain corner
+    std::vector<Anchor> corners;    // else the points as plain corners
     // The box of the stored points, for `boxClosed`, while `boxKept`.
     mutable PointsBox box{};
     mutable bool boxKept = false;
     mutable bool boxClosed = false;
   };
-  // Stores the pending move in points of this path's own.
-  void Settle();
+  // Gives the path its own points with the pending offset stored in them; `full` also turns plain
+  // corners into whole points, for the writable accessors.
+  void Settle(bool full);
 
   std::shared_ptr<Body> body_;
   double dx_ = 0, dy_ = 0;
