@@ -460,6 +460,7 @@ class DocumentObject : public Object {
       case id::Selection: {
         if (d.selection.empty()) return {};
         std::vector<Variant> items;
+        items.reserve(d.selection.size());
         for (auto& it : d.selection) items.push_back(MakeItem(editor_, it));
         return Variant(std::move(items));
       }

@@ -79,6 +79,10 @@ void ReadPath(const ObjectRef& p) {
 void ReadCompoundPath(const ObjectRef& c) {
   ObjectRef paths = c->Get("PathItems").AsObject();
   const int32_t m = paths->Get("count").AsInt();
+  if (m > 0) {
+    std::vector<TSbpData>& sbp = CurrentShape().Sbp;
+    sbp.reserve(sbp.size() + static_cast<size_t>(m));
+  }
   for (int32_t i = 1; i <= m; ++i) {
     ObjectRef p = paths->Call("Item", {Variant(i)}).AsObject();
     if (i == 1) CurrentShape().Color = ItemColor(*p);
@@ -101,6 +105,7 @@ void ReadOtherItem(const ObjectRef& o) {
   s.IsOutside = true;
   s.BezierCount = 5;
   const std::pair<double, double> corners[5] = {{L, B}, {R, B}, {R, T}, {L, T}, {L, B}};
+  s.Bezier.reserve(5);
   for (auto [cx, cy] : corners) s.Bezier.push_back({cx, cy, cx, cy, cx, cy, 0, 0});
 }
 
@@ -165,39 +170,13 @@ void ReadCmyk(AutoObject& color, double& r, double& g, double& b) {
   b = (1 - (y * (1 - kk) + kk)) * 255;
 }
 
+// The control polygon and the segments are read from the nodes (TNodeView): building them is
+// setting their lengths.
 void BuildControlPolygon(TSbpData& s) {
   const int32_t N = s.BezierCount;
   if (N < 1 || static_cast<int32_t>(s.Bezier.size()) < N) return;
-  s.BezierORDERED.clear();
-  s.BezierORDERED.reserve(static_cast<size_t>(3 * N - 2));
-  auto point = [&](double x, double y) {
-    TBezierNodeData p;
-    p.X = x;
-    p.Y = y;
-    s.BezierORDERED.push_back(p);
-  };
-  for (int32_t l = 0; l < N; ++l) {
-    const auto& n = s.Bezier[static_cast<size_t>(l)];
-    if (l > 0) point(n.plx, n.ply);
-    point(n.X, n.Y);
-    if (l < N - 1) point(n.prx, n.pry);
-  }
   s.BezierORDEREDCount = 3 * N - 2;
   s.SegmentCount = s.BezierORDEREDCount / 3;
-  s.Segment.assign(static_cast<size_t>(s.SegmentCount), {});
-  for (int32_t i = 0; i < s.SegmentCount; ++i) {
-    const auto& st = s.BezierORDERED[static_cast<size_t>(3 * i)];
-    const auto& c1 = s.BezierORDERED[static_cast<size_t>(3 * i + 1)];
-    const auto& c2 = s.BezierORDERED[static_cast<size_t>(3 * i + 2)];
-    const auto& en = s.BezierORDERED[static_cast<size_t>(3 * i + 3)];
-    TSegmentData& seg = s.Segment[static_cast<size_t>(i)];
-    seg = {st.X, st.Y, en.X, en.Y, c1.X, c1.Y, c2.X, c2.Y, 0};
-    if (c1.X == st.X && c1.Y == st.Y && c2.X == en.X && c2.Y == en.Y) {
-      const double mx = (st.X + en.X) / 2, my = (st.Y + en.Y) / 2;
-      seg.StartingControlPointX = seg.EndingControlPointX = mx;
-      seg.StartingControlPointY = seg.EndingControlPointY = my;
-    }
-  }
 }
 
 }  // namespace
@@ -272,6 +251,7 @@ void CollectFromDocument() {
     const auto& items = selection.IsEmpty() ? empty : selection.AsArray();
     const size_t n = items.size();
     ShapeData.BoundBox = TBoundRect::Empty();
+    ShapeData.Shape.reserve(n);
     for (size_t i = 0; i < n; ++i) {
       if (CollectProgress) CollectProgress(static_cast<int>(i * 100 / std::max<size_t>(1, n)));
       ObjectRef item = items[i].AsObject();
@@ -297,6 +277,9 @@ void CollectFromDocument() {
         ++CollectBoundsFailures;
       }
       ReadPageItem(item);
+      // A group's sub-paths were appended one by one: the room left over goes now, while it is
+      // one shape's.
+      if (shape.Sbp.capacity() > shape.Sbp.size()) shape.Sbp.shrink_to_fit();
     }
     if (ShapeData.count > 0 && CollectGeometry)
       for (auto& shape : ShapeData.Shape)

@@ -13,17 +13,6 @@ namespace illustrator {
 
 namespace {
 
-// Millimetres to integer units, rounded to the nearest unit: a point read as 9.999999999999998 mm
-// (10 mm after the trip through points) is 100000 units. Coordinates that are not finite or do
-// not fit 32 bits are held at the nearest representable value, so nothing downstream hangs.
-int32_t ToInt(double mm) {
-  double v = mm * 10000;
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(std::round(v));
-}
-
 FlatBuffer& SharedBuffer() {
   static FlatBuffer buffer;
   return buffer;
@@ -32,15 +21,16 @@ FlatBuffer& SharedBuffer() {
 void FlattenSubPath(TSbpData& s, FlatBuffer& buf, int32_t maxLevel, double tolerance) {
   const auto& n = s.BezierINT;
   buf.FlatVertexCount = 0;
-  if (!n.empty()) {
-    buf.Append(n[0].X, n[0].Y, true, 0);
-    for (size_t k = 0; k + 1 < n.size(); ++k) {
-      const auto& a = n[k];
-      const auto& b = n[k + 1];
+  if (const size_t count = n.size(); count > 0) {
+    TBezierINTNodeData a = n[0];
+    buf.Append(a.X, a.Y, true, 0);
+    for (size_t k = 0; k + 1 < count; ++k) {
+      const TBezierINTNodeData b = n[k + 1];
       bool straight = a.prx == a.X && a.pry == a.Y && b.plx == b.X && b.ply == b.Y;
       if (!straight)
         SubdivideBezier(buf, a.X, a.Y, a.prx, a.pry, b.plx, b.ply, b.X, b.Y, 0, maxLevel, tolerance);
       buf.Append(b.X, b.Y, true, static_cast<int32_t>(k + 1));
+      a = b;
     }
   }
   s.NodeCount = buf.FlatVertexCount;
@@ -608,12 +598,8 @@ void FlattenShapes(TShapeData& data, int32_t maxLevel, double tolerance) {
   FlatBuffer& buf = SharedBuffer();
   for (auto& shape : data.Shape)
     for (auto& s : shape.Sbp) {
+      // The integer nodes are read from Bezier: setting their count is all that fills them.
       s.BezierINTCount = s.BezierCount;
-      s.BezierINT.assign(static_cast<size_t>(std::max(0, s.BezierCount)), {});
-      for (size_t i = 0; i < s.BezierINT.size() && i < s.Bezier.size(); ++i) {
-        const auto& b = s.Bezier[i];
-        s.BezierINT[i] = {ToInt(b.X), ToInt(b.Y), ToInt(b.plx), ToInt(b.ply), ToInt(b.prx), ToInt(b.pry), b.Type_};
-      }
       FlattenSubPath(s, buf, maxLevel, tolerance);
     }
   data.BoundBox = TBoundRect::Empty();

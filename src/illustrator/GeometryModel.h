@@ -2,6 +2,7 @@
 // Lengths and coordinates are millimetres with y up; integer coordinates are 1/10000 mm.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -59,27 +60,89 @@ struct TPoint {
   int32_t ParentIndex = 0;
 };
 
+struct TSbpData;
+
+// A read-only sequence that a sub-path computes from its Bezier nodes when it is read: the control
+// polygon, the cubic segments and the nodes in integer units hold nothing of their own. Each is
+// a member of TSbpData that finds its sub-path from its own place in it, so copies and moves of
+// a sub-path need no care. Its length is the sub-path's count field for it, never more than the
+// nodes give.
+template <class Item, Item (*At)(const TSbpData&, size_t), size_t (*Size)(const TSbpData&), size_t (*Offset)()>
+class TNodeView {
+ public:
+  using value_type = Item;
+  class iterator {
+   public:
+    using value_type = Item;
+    using difference_type = std::ptrdiff_t;
+    using reference = Item;
+    iterator() = default;
+    Item operator*() const { return At(*owner_, i_); }
+    iterator& operator++() { return ++i_, *this; }
+    iterator operator++(int) { iterator t = *this; ++i_; return t; }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    friend class TNodeView;
+    iterator(const TSbpData* owner, size_t i) : owner_(owner), i_(i) {}
+    const TSbpData* owner_ = nullptr;
+    size_t i_ = 0;
+  };
+  size_t size() const { return Size(Owner()); }
+  bool empty() const { return size() == 0; }
+  Item operator[](size_t i) const { return At(Owner(), i); }
+  Item front() const { return At(Owner(), 0); }
+  Item back() const { return At(Owner(), size() - 1); }
+  iterator begin() const { return {&Owner(), 0}; }
+  iterator end() const { return {&Owner(), size()}; }
+
+ private:
+  const TSbpData& Owner() const {
+    return *reinterpret_cast<const TSbpData*>(reinterpret_cast<const char*>(this) - Offset());
+  }
+};
+
+namespace views {
+TBezierNodeData OrderedAt(const TSbpData& s, size_t i);
+size_t OrderedSize(const TSbpData& s);
+size_t OrderedOffset();
+TSegmentData SegmentAt(const TSbpData& s, size_t i);
+size_t SegmentSize(const TSbpData& s);
+size_t SegmentOffset();
+TBezierINTNodeData IntAt(const TSbpData& s, size_t i);
+size_t IntSize(const TSbpData& s);
+size_t IntOffset();
+}  // namespace views
+
+// One sub-path. The fields are ordered by size, so the record has no padding between them.
 struct TSbpData {
-  uint16_t Attr = 0;
   double Length = 0;
+  double Area = 0;
+  TBoundRect BoundBox;
+  Variant OriginalPath;
+  std::vector<TBezierNodeData> Bezier;
+  std::vector<TNodeData> Node;
+  int32_t BezierCount = 0;
+  int32_t BezierINTCount = 0;
+  int32_t BezierORDEREDCount = 0;
+  int32_t SegmentCount = 0;
+  int32_t NodeCount = 0;
+  uint16_t Attr = 0;
+  int16_t Direction = 0;
   bool Closed = false;
   bool Evenodd = false;
   bool IsCurve = false;
-  Variant OriginalPath;
   bool IsOutside = false;
-  double Area = 0;
-  int16_t Direction = 0;
-  int32_t BezierCount = 0;
-  std::vector<TBezierNodeData> Bezier;
-  int32_t BezierINTCount = 0;
-  std::vector<TBezierINTNodeData> BezierINT;
-  int32_t BezierORDEREDCount = 0;
-  std::vector<TBezierNodeData> BezierORDERED;
-  int32_t SegmentCount = 0;
-  std::vector<TSegmentData> Segment;
-  int32_t NodeCount = 0;
-  std::vector<TNodeData> Node;
-  TBoundRect BoundBox;
+  // The nodes in integer units: each Double field of a node in 1/10000 mm, rounded to the nearest
+  // unit and held within 32 bits; Type_ copied. BezierINTCount long (the flattening sets it).
+  [[no_unique_address]] TNodeView<TBezierINTNodeData, views::IntAt, views::IntSize, views::IntOffset> BezierINT;
+  // The control polygon as one point list, anchor, handle, handle, anchor...; only X and Y are
+  // set. BezierORDEREDCount long (3 x BezierCount - 2 once the collection has built it).
+  [[no_unique_address]] TNodeView<TBezierNodeData, views::OrderedAt, views::OrderedSize, views::OrderedOffset>
+      BezierORDERED;
+  // Segment i runs through control polygon points 3i to 3i + 3; a straight one has both control
+  // points at its midpoint. SegmentCount long.
+  [[no_unique_address]] TNodeView<TSegmentData, views::SegmentAt, views::SegmentSize, views::SegmentOffset> Segment;
 };
 
 struct TOneShapeData {
@@ -114,6 +177,11 @@ struct TShapeData {
 
 // The one collection result of the library.
 extern TShapeData ShapeData;
+
+// Millimetres to integer units (1/10000 mm), rounded to the nearest unit: a point read as
+// 9.999999999999998 mm (10 mm after the trip through points) is 100000 units. Values that are not
+// finite or do not fit 32 bits are held at the nearest representable value.
+int32_t ToIntegerUnits(double mm);
 
 // Millimetres per point.
 constexpr double kMmPerPoint = 25.4 / 72;

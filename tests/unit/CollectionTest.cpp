@@ -1,8 +1,12 @@
 #include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <utility>
 #include "Automation.h"
 #include "Fixtures.h"
 #include "TestSupport.h"
 #include "illustrator/CollectorForm.h"
+#include "illustrator/Flatten.h"
 #include "illustrator/Session.h"
 #include "peers/headless/User.h"
 
@@ -105,6 +109,81 @@ TEST_F(CollectionTest, ACurvedHandleKeepsItsControlPoints) {
   const TSegmentData& seg = ShapeData.Shape[0].Sbp[0].Segment[0];
   EXPECT_DOUBLE_EQ(seg.EndingControlPointY, 1 * k);
   EXPECT_DOUBLE_EQ(seg.StartingControlPointX, 0);
+}
+
+// The control polygon, the segments and the integer nodes as readers see them, held to the rule
+// they follow: the polygon runs anchor, right handle, left handle, anchor...; segment i takes
+// polygon points 3i to 3i + 3; integer nodes are the millimetres x 10000, rounded. Checked on
+// the collected sub-path and on copies of it moved elsewhere, for a closed curve, an open path
+// and a path read without geometry.
+TEST_F(CollectionTest, ThePolygonSegmentsAndIntegerNodesFollowTheNodes) {
+  using host::PathPoint;
+  const std::vector<PathPoint> curve = {{0, 0, -3, 1, 5, 2, 1, 1}, PathPoint::Corner(72, 0), {72, 72, 70, 60, 74, 80, 1, 0}};
+  struct Case {
+    const char* what;
+    host::ItemPtr item;
+    bool geometry;
+  };
+  const Case cases[] = {{"closed curve", host::Item::Path(curve, true), true},
+                        {"open curve", host::Item::Path(curve, false), true},
+                        {"no geometry", host::Item::Path(curve, true), false}};
+  for (const Case& c : cases) {
+    SetCollectOptions(true, c.geometry);
+    Collect(fx::Selected({c.item}));
+    FlattenShapes(5, 0.001);
+    ASSERT_EQ(ShapeData.count, 1) << c.what;
+    const TSbpData collected = ShapeData.Shape[0].Sbp[0];
+    std::vector<TSbpData> moved;
+    moved.push_back(ShapeData.Shape[0].Sbp[0]);
+    moved.resize(50);  // moves the first one
+    for (const TSbpData* s : {&std::as_const(ShapeData.Shape[0].Sbp[0]), &collected, &std::as_const(moved[0])}) {
+      std::vector<std::pair<double, double>> polygon;
+      for (size_t l = 0; l < s->Bezier.size(); ++l) {
+        const TBezierNodeData& n = s->Bezier[l];
+        if (l > 0) polygon.push_back({n.plx, n.ply});
+        polygon.push_back({n.X, n.Y});
+        if (l + 1 < s->Bezier.size()) polygon.push_back({n.prx, n.pry});
+      }
+      ASSERT_EQ(s->BezierORDERED.size(), polygon.size()) << c.what;
+      EXPECT_EQ(s->BezierORDEREDCount, static_cast<int32_t>(polygon.size())) << c.what;
+      size_t i = 0;
+      for (const TBezierNodeData& p : s->BezierORDERED) {
+        EXPECT_EQ(std::pair(p.X, p.Y), polygon[i]) << c.what << ", point " << i;
+        EXPECT_EQ(std::tuple(p.plx, p.ply, p.prx, p.pry, p.Type_, p.Selected), std::tuple(0., 0., 0., 0., 0, 0)) << c.what;
+        EXPECT_EQ(s->BezierORDERED[i].X, p.X);
+        ++i;
+      }
+      const size_t segments = polygon.empty() ? 0 : (polygon.size() - 1) / 3;
+      ASSERT_EQ(s->Segment.size(), segments) << c.what;
+      EXPECT_EQ(s->SegmentCount, static_cast<int32_t>(segments)) << c.what;
+      for (size_t g = 0; g < segments; ++g) {
+        auto [sx, sy] = polygon[3 * g];
+        auto [c1x, c1y] = polygon[3 * g + 1];
+        auto [c2x, c2y] = polygon[3 * g + 2];
+        auto [ex, ey] = polygon[3 * g + 3];
+        if (c1x == sx && c1y == sy && c2x == ex && c2y == ey) c1x = c2x = (sx + ex) / 2, c1y = c2y = (sy + ey) / 2;
+        const TSegmentData seg = s->Segment[g];
+        EXPECT_EQ(std::vector<double>({seg.StartNodePositionX, seg.StartNodePositionY, seg.EndNodePositionX,
+                                       seg.EndNodePositionY, seg.StartingControlPointX, seg.StartingControlPointY,
+                                       seg.EndingControlPointX, seg.EndingControlPointY}),
+                  std::vector<double>({sx, sy, ex, ey, c1x, c1y, c2x, c2y}))
+            << c.what << ", segment " << g;
+        EXPECT_EQ(seg.Type_, 0);
+      }
+      ASSERT_EQ(s->BezierINT.size(), s->Bezier.size()) << c.what;
+      EXPECT_EQ(s->BezierINTCount, static_cast<int32_t>(s->Bezier.size())) << c.what;
+      i = 0;
+      for (const TBezierINTNodeData& n : s->BezierINT) {
+        const TBezierNodeData& b = s->Bezier[i++];
+        auto units = [](double mm) { return static_cast<int32_t>(std::lround(mm * 10000)); };
+        EXPECT_EQ(std::vector<int32_t>({n.X, n.Y, n.plx, n.ply, n.prx, n.pry, n.Type_}),
+                  std::vector<int32_t>({units(b.X), units(b.Y), units(b.plx), units(b.ply), units(b.prx),
+                                        units(b.pry), b.Type_}))
+            << c.what << ", node " << i - 1;
+      }
+    }
+    if (c.geometry) EXPECT_EQ(collected.SegmentCount, 3 - !c.item->closed) << c.what;
+  }
 }
 
 TEST_F(CollectionTest, AOnePointPathIsWidenedToTwoNodes) {
