@@ -13,7 +13,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "../tests/unit/HugeDocuments.h"
 #include "Session.h"
@@ -28,12 +27,20 @@ struct Result {
   bool ok = false;
 };
 
+// Output that is dropped as it is written, as a terminal or a pipe takes it: the child's peak is
+// the command's own, not that of a copy of what it printed.
+struct Discard : std::streambuf {
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
 // Runs the command in a child process; its wall time and peak resident memory.
 Result RunChild(const cli::Options& o) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    std::ostringstream out, err;
+    Discard sink;
+    std::ostream out(&sink), err(&sink);
     ::_exit(cli::Run(o, out, err));
   }
   int status = 0;

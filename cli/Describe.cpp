@@ -74,7 +74,7 @@ void WriteComponentJson(const vcl::Component& c, JsonStream& j) {
     j.EndArray();
     // Row after row as the list holds them: caption first, then the cells.
     j.Key("items").BeginArray(false);
-    for (auto& it : lv->Items()) {
+    for (const auto& it : lv->Items()) {
       j.BeginArray(true);
       j.String(it.Caption);
       for (auto& cell : it.SubItems) j.String(cell);

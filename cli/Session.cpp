@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -155,25 +157,117 @@ void ScriptUser(headless::ScriptedUser& user, const Options& o, host::Document& 
   user.cancel = o.cancel;
 }
 
+// Text kept for later output, in a temporary file rather than in memory: a window of many rows
+// that is gone before the run is printed costs no memory per row. Held in memory only when no
+// temporary file can be made.
+class KeptText {
+ public:
+  KeptText() = default;
+  KeptText(const KeptText&) = delete;
+  KeptText& operator=(const KeptText&) = delete;
+  ~KeptText() {
+    if (file_) std::fclose(file_);
+  }
+
+  // Writes the text `write` produces under `key`, replacing what the key held.
+  void Put(uint64_t key, const std::function<void(std::ostream&)>& write) {
+    if (!file_ && !inMemory_) {
+      file_ = std::tmpfile();
+      inMemory_ = file_ == nullptr;
+    }
+    if (inMemory_) {
+      std::ostringstream text;
+      write(text);
+      memory_[key] = text.str();
+      return;
+    }
+    std::fseek(file_, 0, SEEK_END);
+    const long start = std::ftell(file_);
+    FileBuf buf(file_);
+    std::ostream out(&buf);
+    write(out);
+    out.flush();
+    if (start < 0 || buf.failed) {  // the disk is full: what was written goes, the text is kept in memory
+      std::ostringstream text;
+      write(text);
+      memory_[key] = text.str();
+      spans_.erase(key);
+      return;
+    }
+    spans_[key] = {start, buf.written};
+    memory_.erase(key);
+  }
+  bool Has(uint64_t key) const { return spans_.count(key) || memory_.count(key); }
+  // The text kept under `key`, copied to `out`.
+  void Copy(uint64_t key, std::ostream& out) const {
+    if (auto m = memory_.find(key); m != memory_.end()) {
+      out << m->second;
+      return;
+    }
+    auto it = spans_.find(key);
+    if (it == spans_.end() || std::fseek(file_, it->second.first, SEEK_SET) != 0) return;
+    char chunk[1 << 16];
+    for (size_t left = it->second.second; left > 0;) {
+      const size_t n = std::fread(chunk, 1, std::min(left, sizeof chunk), file_);
+      if (n == 0) break;
+      out.write(chunk, static_cast<std::streamsize>(n));
+      left -= n;
+    }
+  }
+
+ private:
+  // An output buffer that writes through to the file and counts what it took.
+  struct FileBuf : std::streambuf {
+    explicit FileBuf(std::FILE* f) : file(f) {}
+    int_type overflow(int_type c) override {
+      if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+      const char ch = traits_type::to_char_type(c);
+      return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+      const size_t put = std::fwrite(s, 1, static_cast<size_t>(n), file);
+      written += put;
+      if (put != static_cast<size_t>(n)) failed = true;
+      return static_cast<std::streamsize>(put);
+    }
+    int sync() override {
+      if (std::fflush(file) != 0) failed = true;
+      return failed ? -1 : 0;
+    }
+    std::FILE* file;
+    size_t written = 0;
+    bool failed = false;
+  };
+
+  std::FILE* file_ = nullptr;
+  bool inMemory_ = false;
+  std::map<uint64_t, std::pair<long, size_t>> spans_;
+  std::map<uint64_t, std::string> memory_;
+};
+
 // The tool's windows as the user last saw them, in the order they were first shown; a window is
 // told apart by its form's serial. A window still shown is written from the model when the run is
 // printed; one that is gone keeps the text it was last seen with, in the output's format.
 class WindowLog {
  public:
   WindowLog(headless::ScriptedUser& user, bool json) : user_(user), json_(json) {
-    user.OnKeep = [this](const headless::ScriptedUser::Window& w, vcl::Form& f) { kept_[w.serial] = Text(f); };
+    user.OnKeep = [this](const headless::ScriptedUser::Window& w, vcl::Form& f) {
+      kept_.Put(w.serial, [this, &f](std::ostream& out) { Write(f, out); });
+    };
   }
   ~WindowLog() { Stop(); }
   // Windows closed from now on are not kept.
   void Stop() { user_.OnKeep = nullptr; }
 
-  void WriteJson(JsonStream& j) const {
+  void WriteJson(JsonStream& j, std::ostream& out) const {
     j.BeginArray(false);
     for (const auto& w : user_.Windows()) {
-      if (ShownNow(w))
+      if (ShownNow(w)) {
         WriteFormJson(*w.form.Get(), j);
-      else if (auto it = kept_.find(w.serial); it != kept_.end())
-        j.Raw(it->second);
+      } else if (kept_.Has(w.serial)) {
+        j.Raw({});  // the separator before the value; the kept text follows on the same stream
+        kept_.Copy(w.serial, out);
+      }
     }
     j.EndArray();
   }
@@ -181,28 +275,26 @@ class WindowLog {
     for (const auto& w : user_.Windows()) {
       if (ShownNow(w))
         WriteFormText(*w.form.Get(), out);
-      else if (auto it = kept_.find(w.serial); it != kept_.end())
-        out << it->second;
+      else if (kept_.Has(w.serial))
+        kept_.Copy(w.serial, out);
     }
   }
 
  private:
   static bool ShownNow(const headless::ScriptedUser::Window& w) { return vcl::IsLive(w.form) && w.form->Visible(); }
   // The window as the output writes it: a window object inside the run's "windows" array.
-  std::string Text(const vcl::Form& f) const {
-    std::ostringstream out;
+  void Write(const vcl::Form& f, std::ostream& out) const {
     if (json_) {
       JsonStream j(out, 2);
       WriteFormJson(f, j);
     } else {
       WriteFormText(f, out);
     }
-    return out.str();
   }
 
   headless::ScriptedUser& user_;
   bool json_;
-  std::map<uint64_t, std::string> kept_;
+  KeptText kept_;
 };
 
 // A progress bar on standard error while a long collection runs, when a person watches it.
@@ -271,7 +363,7 @@ void PrintRun(const Options& o, int id, const WindowLog& log, const RunNotes& no
   if (id == kCollect)
     WriteCollectionJson(illustrator::ShapeData, j);
   else
-    log.WriteJson(j.Key("windows"));
+    log.WriteJson(j.Key("windows"), out);
   j.Key("messages").BeginArray(true);
   for (const std::string& m : notes.messages) j.String(m);
   j.EndArray();

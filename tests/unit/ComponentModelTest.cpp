@@ -243,6 +243,39 @@ TEST_F(ComponentModelTest, UserInputGoesThroughTheModel) {
   EXPECT_EQ(p2->PageIndex(), 1);
 }
 
+TEST_F(ComponentModelTest, AListReadsTheOwnersRowsWhenAskedAndHoldsThemOnceEdited) {
+  vcl::Form form(nullptr, "TForm");
+  auto* list = new vcl::ListView(&form);
+  list->SetParent(&form);
+  std::vector<std::string> model = {"a", "b", "c"};
+  int reads = 0;
+  list->SetRows(3, [&](int row) {
+    ++reads;
+    return vcl::ListItem{model[static_cast<size_t>(row)], {std::to_string(row)}, row % 2};
+  });
+  EXPECT_EQ(reads, 0);  // nothing is read before it is shown
+  ASSERT_EQ(list->Items().size(), 3u);
+  model[1] = "B";  // the owner's model is what the list shows
+  EXPECT_EQ(list->Items()[1].Caption, "B");
+  EXPECT_EQ(list->Items()[2].SubItems, std::vector<std::string>{"2"});
+  EXPECT_EQ(list->Items()[1].ImageIndex, 1);
+  EXPECT_EQ(list->Row(3).Caption, "");  // past the end: an empty row, no read
+  list->SetSelected(2);
+  // Editing one row takes the rows over: the others keep what they showed.
+  list->SetItem(0, {"x", {}, -1});
+  model = {"-", "-", "-"};
+  std::vector<std::string> shown;
+  for (const auto& item : list->Items()) shown.push_back(item.Caption);
+  EXPECT_EQ(shown, (std::vector<std::string>{"x", "B", "c"}));
+  EXPECT_EQ(list->Selected(), 2);
+  // Fewer rows drop a selection past them.
+  list->SetRows(1, [](int) { return vcl::ListItem{"only", {}, -1}; });
+  EXPECT_EQ(list->Selected(), -1);
+  EXPECT_EQ(list->Items()[0].Caption, "only");
+  list->ClearItems();
+  EXPECT_TRUE(list->Items().empty());
+}
+
 TEST_F(ComponentModelTest, BitmapsDrawRectanglesWithOutlineAndFill) {
   vcl::Bitmap b(16, 16);
   b.Rectangle(1, 1, 15, 15, vcl::clBlack, vcl::RGB(255, 0, 0));

@@ -13,6 +13,7 @@
 #include "tools/measure/CostConfigForm.h"
 #include "tools/measure/CostEditForm.h"
 #include "tools/measure/CostForm.h"
+#include "tools/measure/CostIcons.h"
 #include "ui/CrashLog.h"
 #include "ui/vcl/EventLoop.h"
 
@@ -139,6 +140,28 @@ TEST_F(CostToolTest, DefaultsGiveAllTenColumnsTheNewEntryAndTheTotalsRow) {
   const vcl::Bitmap& icon = w->ImageList1->Image(0);
   EXPECT_EQ(icon.Pixel(8, 8), 0xFFFFFFu - 0xFFFFFFu);  // the default white fill inverted
   EXPECT_EQ(icon.Pixel(1, 1), vcl::clBlack);
+}
+
+TEST_F(CostToolTest, RowsOfOneColourAndMarkingShareOneIcon) {
+  // Wider than the 150 mm sheet: marked; the other two are not.
+  WriteFile("ini/AI/Cost/Config.ini", "[eCOST]\r\necMW=150\r\n");
+  editor.document = fx::Selected({Box(100, 10), Box(200, 10), Box(120, 10)});
+  entry::RunStarter(4);
+  TeCostFm* w = Window();
+  ASSERT_NE(w, nullptr);
+  const auto& rows = w->ListView1->Items();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(w->ImageList1->Count(), 2);
+  EXPECT_EQ(rows[0].ImageIndex, rows[2].ImageIndex);
+  EXPECT_NE(rows[0].ImageIndex, rows[1].ImageIndex);
+  for (int k = 1; k <= 3; ++k) {
+    const TCostItemData& s = w->D.Item[static_cast<size_t>(w->order[static_cast<size_t>(k)])];
+    const int image = rows[static_cast<size_t>(k - 1)].ImageIndex;
+    ASSERT_TRUE(image >= 0 && image < w->ImageList1->Count()) << k;
+    EXPECT_EQ(w->ImageList1->Image(image).Pixels(), CostRowIcon(s.Color, s.Width > 150).Pixels()) << k;
+  }
+  EXPECT_EQ(rows[3].ImageIndex, -1);  // the blank row and the totals row show none
+  EXPECT_EQ(rows[4].ImageIndex, -1);
 }
 
 TEST_F(CostToolTest, CutAndShortestFormsInTheRowsTotalsAndCopies) {

@@ -1,7 +1,9 @@
 #include "tools/measure/CostForm.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/OsServices.h"
 #include "platform/WindowPeers.h"
@@ -174,10 +176,17 @@ void TeCostFm::BuildColumns() {
 }
 
 void TeCostFm::DrawIcons() {
+  // Rows of one colour and one marking show the same icon: the list holds each once and a row
+  // refers to it by index.
   ImageList1->Clear();
+  icon.assign(static_cast<size_t>(D.Count) + 1, -1);
+  std::map<std::pair<TColor, bool>, int> drawn;
   for (int k = 1; k <= D.Count; ++k) {
     const TCostItemData& s = D.Item[static_cast<size_t>(order[static_cast<size_t>(k)])];
-    ImageList1->Add(CostRowIcon(s.Color, s.Width > P.MediaWidth));
+    const std::pair<TColor, bool> key{s.Color, s.Width > P.MediaWidth};
+    auto [it, added] = drawn.try_emplace(key, ImageList1->Count());
+    if (added) ImageList1->Add(CostRowIcon(key.first, key.second));
+    icon[static_cast<size_t>(k)] = it->second;
   }
 }
 
@@ -193,49 +202,76 @@ void TeCostFm::SizeWindow() {
   OKButton->SetTop(height - 30);
 }
 
-void FillCostList(TeCostFm& f) {
-  const TParameters& P = f.P;
-  vcl::ListView& list = *f.ListView1;
-  auto length = [&](double v, int cut) { return Num(ui::LengthToUnits(v, P.Units, cut)); };
-  auto area = [&](double v, int cut) { return Num(ui::AreaToUnits(v, P.Units, cut)); };
-  auto material = [&](double v, int cut) { return P.SheetAsLength ? length(v, cut) : area(v, cut); };
-  auto service = [&](double v, int cut) { return P.UseLength ? length(v, cut) : area(v, cut); };
-  auto plain = [](double v, int cut) { return Num(ui::LengthToUnits(v, 0, cut)); };
-  auto price = [&](double v) { return Num(ui::UnitsToLength(v, P.Units)); };
-  list.ClearItems();
-  for (int k = 1; k <= f.FD.Count; ++k) {
-    const TFormSingleData& r = f.FD.Item[static_cast<size_t>(k)];
-    const std::string cells[10] = {"",
-                                   r.Name,
-                                   material(r.MediaLength, 2),
-                                   price(r.MediaPriceComboValue) + " | " + f.PriceSheet.NameAt(r.MediaPriceComboItemIndex),
-                                   plain(r.MediaPriceValue, 2),
-                                   service(r.CutLength, 4),
-                                   service(r.CutAverage, 2),
-                                   price(r.CutPriceComboValue) + " | " + f.PriceService.NameAt(r.CutPriceComboItemIndex),
-                                   plain(r.CutPriceValue, 2),
-                                   plain(r.CommonPrice, 2)};
-    vcl::ListItem item{std::to_string(k), {}, k - 1};
+namespace {
+
+// The texts of a cost window's cells, in the settings' units, for the columns shown.
+class CostCells {
+ public:
+  explicit CostCells(const TeCostFm& f) : f_(f), P(f.P) {}
+
+  vcl::ListItem Row(int k) const {
+    const TFormSingleData& r = f_.FD.Item[static_cast<size_t>(k)];
+    vcl::ListItem item{std::to_string(k), {}, f_.icon.size() > static_cast<size_t>(k) ? f_.icon[static_cast<size_t>(k)] : -1};
+    item.SubItems.reserve(10);
     for (int c = 1; c < 10; ++c)
-      if (P.ShowColumn[c]) item.SubItems.push_back(cells[c]);
-    list.AddItem(item);
+      if (P.ShowColumn[c]) item.SubItems.push_back(Cell(r, c));
+    return item;
   }
-  list.AddItem({"", {}, -1});
-  const TFormData& fd = f.FD;
-  const std::string totals[10] = {"",
-                                  ui::ProgressCaptions[ui::lang::kCostCaptions][ui::lang::kCostTotalRow],
-                                  material(Total(fd, &TFormSingleData::MediaLength, "sheet total"), 2),
-                                  "",
-                                  plain(Total(fd, &TFormSingleData::MediaPriceValue, "sheet amount total"), 2),
-                                  service(Total(fd, &TFormSingleData::CutLength, "service total"), 4),
-                                  "",
-                                  "",
-                                  plain(Total(fd, &TFormSingleData::CutPriceValue, "service amount total"), 2),
-                                  plain(Total(fd, &TFormSingleData::CommonPrice, "common total"), 2)};
-  vcl::ListItem sum{"", {}, -1};
-  for (int c = 1; c < 10; ++c)
-    if (P.ShowColumn[c]) sum.SubItems.push_back(totals[c]);
-  list.AddItem(sum);
+  vcl::ListItem Totals() const {
+    const TFormData& fd = f_.FD;
+    const std::string totals[10] = {"",
+                                    ui::ProgressCaptions[ui::lang::kCostCaptions][ui::lang::kCostTotalRow],
+                                    material(Total(fd, &TFormSingleData::MediaLength, "sheet total"), 2),
+                                    "",
+                                    plain(Total(fd, &TFormSingleData::MediaPriceValue, "sheet amount total"), 2),
+                                    service(Total(fd, &TFormSingleData::CutLength, "service total"), 4),
+                                    "",
+                                    "",
+                                    plain(Total(fd, &TFormSingleData::CutPriceValue, "service amount total"), 2),
+                                    plain(Total(fd, &TFormSingleData::CommonPrice, "common total"), 2)};
+    vcl::ListItem sum{"", {}, -1};
+    for (int c = 1; c < 10; ++c)
+      if (P.ShowColumn[c]) sum.SubItems.push_back(totals[c]);
+    return sum;
+  }
+
+ private:
+  std::string Cell(const TFormSingleData& r, int c) const {
+    switch (c) {
+      case 1: return r.Name;
+      case 2: return material(r.MediaLength, 2);
+      case 3: return price(r.MediaPriceComboValue) + " | " + f_.PriceSheet.NameAt(r.MediaPriceComboItemIndex);
+      case 4: return plain(r.MediaPriceValue, 2);
+      case 5: return service(r.CutLength, 4);
+      case 6: return service(r.CutAverage, 2);
+      case 7: return price(r.CutPriceComboValue) + " | " + f_.PriceService.NameAt(r.CutPriceComboItemIndex);
+      case 8: return plain(r.CutPriceValue, 2);
+      default: return plain(r.CommonPrice, 2);
+    }
+  }
+  std::string length(double v, int cut) const { return Num(ui::LengthToUnits(v, P.Units, cut)); }
+  std::string area(double v, int cut) const { return Num(ui::AreaToUnits(v, P.Units, cut)); }
+  std::string material(double v, int cut) const { return P.SheetAsLength ? length(v, cut) : area(v, cut); }
+  std::string service(double v, int cut) const { return P.UseLength ? length(v, cut) : area(v, cut); }
+  static std::string plain(double v, int cut) { return Num(ui::LengthToUnits(v, 0, cut)); }
+  std::string price(double v) const { return Num(ui::UnitsToLength(v, P.Units)); }
+
+  const TeCostFm& f_;
+  const TParameters P;  // the settings the columns were built for
+};
+
+}  // namespace
+
+void FillCostList(TeCostFm& f) {
+  // The priced rows are read from the form's rows when shown; the blank row and the totals row
+  // after them are made here, once.
+  auto cells = std::make_shared<const CostCells>(f);
+  auto totals = std::make_shared<const vcl::ListItem>(cells->Totals());
+  const int n = f.FD.Count;
+  f.ListView1->SetRows(n + 2, [cells, totals, n](int row) {
+    if (row < n) return cells->Row(row + 1);
+    return row == n ? vcl::ListItem{"", {}, -1} : *totals;
+  });
 }
 
 bool CalculateCost() {

@@ -27,6 +27,8 @@ class TeCostFm : public vcl::Form {
   TCostData D;
   TFormData FD;
   std::vector<int> order;
+  // Each row's icon (1-based, as FD): an index into ImageList1, which holds each distinct icon once.
+  std::vector<int> icon;
   TPriceData PriceSheet;
   TPriceData PriceService;
 

@@ -358,12 +358,38 @@ void ListView::ClearColumns() {
   columns_.clear();
   Notify(Prop::Columns);
 }
+size_t ListRows::size() const { return static_cast<size_t>(list_->RowCount()); }
+ListItem ListRows::operator[](size_t i) const { return list_->Row(static_cast<int>(i)); }
+
+ListItem ListView::Row(int i) const {
+  if (i < 0 || i >= RowCount()) return {};
+  return source_ ? source_(i) : items_[static_cast<size_t>(i)];
+}
+void ListView::SetRows(int count, RowSource row) {
+  items_.clear();
+  items_.shrink_to_fit();
+  source_ = std::move(row);
+  sourceCount_ = source_ ? std::max(0, count) : 0;
+  if (selected_ >= RowCount()) selected_ = -1;
+  Notify(Prop::ListItems);
+}
+void ListView::HoldRows() {
+  if (!source_) return;
+  std::vector<ListItem> rows;
+  rows.reserve(static_cast<size_t>(sourceCount_));
+  for (int i = 0; i < sourceCount_; ++i) rows.push_back(source_(i));
+  source_ = nullptr;
+  sourceCount_ = 0;
+  items_ = std::move(rows);
+}
 int ListView::AddItem(ListItem item) {
+  HoldRows();
   items_.push_back(std::move(item));
   Notify(Prop::ListItems);
   return static_cast<int>(items_.size()) - 1;
 }
 int ListView::InsertItem(int i, ListItem item) {
+  HoldRows();
   if (i < 0) i = 0;
   if (i >= static_cast<int>(items_.size())) return AddItem(std::move(item));
   items_.insert(items_.begin() + i, std::move(item));
@@ -372,23 +398,27 @@ int ListView::InsertItem(int i, ListItem item) {
   return i;
 }
 void ListView::SetItem(int i, ListItem item) {
-  if (i < 0 || i >= static_cast<int>(items_.size())) return;
+  if (i < 0 || i >= RowCount()) return;
+  HoldRows();
   items_[static_cast<size_t>(i)] = std::move(item);
   Notify(Prop::ListItems);
 }
 void ListView::DeleteItem(int i) {
-  if (i < 0 || i >= static_cast<int>(items_.size())) return;
+  if (i < 0 || i >= RowCount()) return;
+  HoldRows();
   items_.erase(items_.begin() + i);
   if (selected_ >= static_cast<int>(items_.size())) selected_ = -1;
   Notify(Prop::ListItems);
 }
 void ListView::ClearItems() {
   items_.clear();
+  source_ = nullptr;
+  sourceCount_ = 0;
   selected_ = -1;
   Notify(Prop::ListItems);
 }
 void ListView::SetSelected(int i) {
-  if (i < -1 || i >= static_cast<int>(items_.size())) i = -1;
+  if (i < -1 || i >= RowCount()) i = -1;
   if (i == selected_) return;
   selected_ = i;
   Notify(Prop::Selection);

@@ -3,7 +3,9 @@
 // the Do*/User* methods, which both platforms' peers and the headless test interface call.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -284,6 +286,44 @@ struct ListItem {
   int ImageIndex = -1;
 };
 
+class ListView;
+
+// A list view's rows as a read-only sequence. A row is read when it is asked for and handed out
+// as a value: from the list's own rows, or from the owner's model when the owner supplies them.
+class ListRows {
+ public:
+  class iterator {
+   public:
+    using value_type = ListItem;
+    using difference_type = std::ptrdiff_t;
+    using reference = ListItem;
+    using pointer = void;
+    using iterator_category = std::input_iterator_tag;
+    iterator(const ListRows* rows, size_t i) : rows_(rows), i_(i) {}
+    ListItem operator*() const { return (*rows_)[i_]; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+    bool operator!=(const iterator& o) const { return i_ != o.i_; }
+
+   private:
+    const ListRows* rows_;
+    size_t i_;
+  };
+  size_t size() const;
+  bool empty() const { return size() == 0; }
+  ListItem operator[](size_t i) const;
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+ private:
+  friend class ListView;
+  explicit ListRows(const ListView& list) : list_(&list) {}
+  const ListView* list_;
+};
+
 class ListView : public Control {
  public:
   explicit ListView(Component* owner) : Control(owner, "TListView") { TabStop = true; }
@@ -291,7 +331,16 @@ class ListView : public Control {
   void AddColumn(const std::string& caption, int width);
   void SetColumnCaption(int i, const std::string& s);
   void ClearColumns();
-  const std::vector<ListItem>& Items() const { return items_; }
+  ListRows Items() const { return ListRows(*this); }
+  int RowCount() const { return source_ ? sourceCount_ : static_cast<int>(items_.size()); }
+  // Row i (0 <= i < RowCount()).
+  ListItem Row(int i) const;
+  // Rows the owner keeps in its own model: the list holds only their number and reads row i from
+  // `row` whenever it is shown or read, as a list in owner-data mode does, so a list of many rows
+  // holds no second copy of them. It replaces the rows held so far; the editing calls below turn
+  // such a list back into one holding its rows.
+  using RowSource = std::function<ListItem(int row)>;
+  void SetRows(int count, RowSource row);
   int AddItem(ListItem item);
   // Inserts before index i (appends when i is past the end); returns the new item's index.
   int InsertItem(int i, ListItem item);
@@ -310,8 +359,12 @@ class ListView : public Control {
   void UserSelect(int i);
   void UserDoubleClick(int i);
  private:
+  // Copies the owner's rows into the list before it is edited row by row.
+  void HoldRows();
   std::vector<ListColumn> columns_;
   std::vector<ListItem> items_;
+  RowSource source_;
+  int sourceCount_ = 0;
   int selected_ = -1;
   ImageList* smallImages_ = nullptr;
 };
