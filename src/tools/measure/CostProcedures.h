@@ -28,11 +28,12 @@ struct TParameters {
   std::string CDRFileName;
 };
 
+// The fields are laid out without padding between them: there is one record per measured shape.
 struct TCostItemData {
   TColor Color = 0;
+  int SbpCount = 0;
   std::string Name;
   double Width = 0, Height = 0, Area = 0, AreaD = 0, Length = 0, LengthD = 0;
-  int SbpCount = 0;
 };
 
 struct TCostData {
@@ -40,16 +41,18 @@ struct TCostData {
   std::vector<TCostItemData> Item;
 };
 
+// One record per priced row; the integers sit together ahead of the name so that the record has
+// no padding but its end.
 struct TFormSingleData {
   TColor Color = 0;
+  int MediaPriceComboItemIndex = 0;
+  int CutPriceComboItemIndex = 0;
   std::string Name;
   double MediaLength = 0;
-  int MediaPriceComboItemIndex = 0;
   double MediaPriceComboValue = 0;
   double MediaPriceValue = 0;
   double CutLength = 0;
   double CutAverage = 0;
-  int CutPriceComboItemIndex = 0;
   double CutPriceComboValue = 0;
   double CutPriceValue = 0;
   double CommonPrice = 0;
