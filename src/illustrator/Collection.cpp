@@ -65,9 +65,14 @@ void ReadPathInto(const ObjectRef& p, TSbpData& s) {
   ObjectRef points = p->Get("PathPoints").AsObject();
   const int32_t n = std::max(0, points->Get("count").AsInt());
   s.BezierCount = s.Closed ? n + 1 : n;
-  s.Bezier.assign(static_cast<size_t>(s.BezierCount), {});
-  for (int32_t j = 0; j < n; ++j) ReadPoint(*points, j + 1, s.Bezier[static_cast<size_t>(j)]);
-  if (s.Closed && n > 0) s.Bezier.back() = s.Bezier.front();
+  s.Bezier.AssignWhole(static_cast<size_t>(s.BezierCount));
+  for (int32_t j = 0; j < n; ++j) {
+    TBezierNodeData node;
+    ReadPoint(*points, j + 1, node);
+    s.Bezier.Set(static_cast<size_t>(j), node);
+  }
+  if (s.Closed && n > 0) s.Bezier.Set(static_cast<size_t>(n), s.Bezier.front());
+  s.Bezier.Pack();
 }
 
 void ReadPath(const ObjectRef& p) {
@@ -104,9 +109,9 @@ void ReadOtherItem(const ObjectRef& o) {
   s.IsCurve = false;
   s.IsOutside = true;
   s.BezierCount = 5;
-  const std::pair<double, double> corners[5] = {{L, B}, {R, B}, {R, T}, {L, T}, {L, B}};
-  s.Bezier.reserve(5);
-  for (auto [cx, cy] : corners) s.Bezier.push_back({cx, cy, cx, cy, cx, cy, 0, 0});
+  const TBezierNodeData corners[5] = {
+      {L, B, L, B, L, B, 0, 0}, {R, B, R, B, R, B, 0, 0}, {R, T, R, T, R, T, 0, 0}, {L, T, L, T, L, T, 0, 0}, {L, B, L, B, L, B, 0, 0}};
+  s.Bezier.assign(corners, corners + 5);
 }
 
 // Reads one page item into the current shape. Groups are walked with an explicit stack, in the

@@ -1,7 +1,9 @@
 #include "illustrator/GeometryModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <type_traits>
 
 namespace illustrator {
 
@@ -11,6 +13,120 @@ int32_t ToIntegerUnits(double mm) {
   if (v >= 2147483647.0) return INT32_MAX;
   if (v <= -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(std::round(v));
+}
+
+// The views find their sub-path through offsetof, which needs a standard-layout record.
+static_assert(std::is_standard_layout_v<TSbpData>);
+
+namespace {
+
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+double Value(uint64_t b) { return std::bit_cast<double>(b); }
+uint64_t Codes(const TBezierNodeData& n) {
+  return uint64_t{static_cast<uint32_t>(n.Type_)} | uint64_t{static_cast<uint32_t>(n.Selected)} << 32;
+}
+void SetCodes(TBezierNodeData& n, uint64_t codes) {
+  n.Type_ = static_cast<int32_t>(static_cast<uint32_t>(codes));
+  n.Selected = static_cast<int32_t>(static_cast<uint32_t>(codes >> 32));
+}
+// Both handles on the anchor, bit for bit, so the anchor alone gives the node back.
+bool Corner(const TBezierNodeData& n) {
+  return Bits(n.plx) == Bits(n.X) && Bits(n.prx) == Bits(n.X) && Bits(n.ply) == Bits(n.Y) && Bits(n.pry) == Bits(n.Y);
+}
+void AppendWhole(std::vector<uint64_t>& data, const TBezierNodeData& n) {
+  for (double v : {n.X, n.Y, n.plx, n.ply, n.prx, n.pry}) data.push_back(Bits(v));
+  data.push_back(Codes(n));
+}
+
+}  // namespace
+
+void TBezierNodes::assign(const TBezierNodeData* first, const TBezierNodeData* last) {
+  data_.clear();
+  corners_ = true;
+  if (first == last) {
+    data_.shrink_to_fit();
+    return;
+  }
+  const uint64_t codes = Codes(*first);
+  corners_ = std::all_of(first, last, [codes](const TBezierNodeData& n) { return Corner(n) && Codes(n) == codes; });
+  const size_t n = static_cast<size_t>(last - first);
+  std::vector<uint64_t> data;
+  data.reserve(corners_ ? 2 * n + 1 : kWhole * n);
+  for (const TBezierNodeData* p = first; p != last; ++p) {
+    if (corners_)
+      data.push_back(Bits(p->X)), data.push_back(Bits(p->Y));
+    else
+      AppendWhole(data, *p);
+  }
+  if (corners_) data.push_back(codes);
+  data_.swap(data);
+}
+
+size_t TBezierNodes::size() const {
+  if (data_.empty()) return 0;
+  return corners_ ? (data_.size() - 1) / 2 : data_.size() / kWhole;
+}
+
+TBezierNodeData TBezierNodes::operator[](size_t i) const {
+  TBezierNodeData n;
+  if (corners_) {
+    n.X = n.plx = n.prx = Value(data_[2 * i]);
+    n.Y = n.ply = n.pry = Value(data_[2 * i + 1]);
+    SetCodes(n, data_.back());
+  } else {
+    const uint64_t* w = &data_[kWhole * i];
+    n.X = Value(w[0]), n.Y = Value(w[1]), n.plx = Value(w[2]), n.ply = Value(w[3]), n.prx = Value(w[4]);
+    n.pry = Value(w[5]);
+    SetCodes(n, w[6]);
+  }
+  return n;
+}
+
+void TBezierNodes::push_back(const TBezierNodeData& node) {
+  if (data_.empty()) return assign(&node, &node + 1);
+  if (corners_ && Corner(node) && Codes(node) == data_.back()) {
+    const uint64_t codes = data_.back();
+    data_.back() = Bits(node.X);
+    data_.push_back(Bits(node.Y));
+    data_.push_back(codes);
+    return;
+  }
+  if (corners_) {
+    // The first node that is no plain corner with the same codes: every node is kept whole.
+    std::vector<uint64_t> whole;
+    whole.reserve(kWhole * (size() + 1));
+    for (size_t i = 0; i < size(); ++i) AppendWhole(whole, (*this)[i]);
+    data_.swap(whole);
+    corners_ = false;
+  }
+  AppendWhole(data_, node);
+}
+
+void TBezierNodes::AssignWhole(size_t n) {
+  std::vector<uint64_t>(kWhole * n, 0).swap(data_);
+  corners_ = n == 0;
+}
+
+void TBezierNodes::Set(size_t i, const TBezierNodeData& node) {
+  uint64_t* w = &data_[kWhole * i];
+  for (double v : {node.X, node.Y, node.plx, node.ply, node.prx, node.pry}) *w++ = Bits(v);
+  *w = Codes(node);
+}
+
+void TBezierNodes::Pack() {
+  if (corners_ || data_.empty()) return;
+  const size_t n = size();
+  const uint64_t codes = data_[kWhole - 1];
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t* w = &data_[kWhole * i];
+    if (w[2] != w[0] || w[4] != w[0] || w[3] != w[1] || w[5] != w[1] || w[6] != codes) return;
+  }
+  std::vector<uint64_t> packed;
+  packed.reserve(2 * n + 1);
+  for (size_t i = 0; i < n; ++i) packed.push_back(data_[kWhole * i]), packed.push_back(data_[kWhole * i + 1]);
+  packed.push_back(codes);
+  data_.swap(packed);
+  corners_ = true;
 }
 
 namespace views {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -62,6 +63,75 @@ struct TPoint {
 
 struct TSbpData;
 
+// Positions 0 .. n - 1 of a sequence whose items are made when they are read.
+template <class Seq, class Item>
+class TIndexIterator {
+ public:
+  using value_type = Item;
+  using difference_type = std::ptrdiff_t;
+  using reference = Item;
+  TIndexIterator() = default;
+  TIndexIterator(const Seq* seq, size_t i) : seq_(seq), i_(i) {}
+  Item operator*() const { return (*seq_)[i_]; }
+  TIndexIterator& operator++() { return ++i_, *this; }
+  TIndexIterator operator++(int) {
+    TIndexIterator t = *this;
+    ++i_;
+    return t;
+  }
+  bool operator==(const TIndexIterator& o) const { return i_ == o.i_; }
+
+ private:
+  const Seq* seq_ = nullptr;
+  size_t i_ = 0;
+};
+
+// The Bezier nodes of a sub-path, read as values. When every node is a plain corner (both
+// handles on its anchor, bit for bit) and all share one Type_ and one Selected, as the nodes of
+// rectangles and polygons do, two numbers a node are kept and the codes once (16 bytes a node
+// instead of 56); any other sequence keeps whole nodes. A node reads back as the same bits
+// either way.
+class TBezierNodes {
+ public:
+  using value_type = TBezierNodeData;
+  using iterator = TIndexIterator<TBezierNodes, TBezierNodeData>;
+  using const_iterator = iterator;
+
+  TBezierNodes() = default;
+  TBezierNodes(std::initializer_list<TBezierNodeData> nodes) { assign(nodes.begin(), nodes.end()); }
+  TBezierNodes& operator=(std::initializer_list<TBezierNodeData> nodes) {
+    assign(nodes.begin(), nodes.end());
+    return *this;
+  }
+  // Replaces the nodes with those of [first, last), in the form they allow, in storage of their size.
+  void assign(const TBezierNodeData* first, const TBezierNodeData* last);
+
+  size_t size() const;
+  bool empty() const { return data_.empty(); }
+  TBezierNodeData operator[](size_t i) const;
+  TBezierNodeData front() const { return (*this)[0]; }
+  TBezierNodeData back() const { return (*this)[size() - 1]; }
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+  void push_back(const TBezierNodeData& node);
+  // For nodes read one at a time: n whole nodes, all zero, each then set in place, and the
+  // sequence packed once they are all known. A long path of curves takes no more than its whole
+  // nodes on the way; one of corners takes its whole nodes until it is packed.
+  void AssignWhole(size_t n);
+  void Set(size_t i, const TBezierNodeData& node);  // only between AssignWhole and Pack
+  void Pack();
+  void clear() { data_.clear(), corners_ = true; }
+  // Whether the nodes are kept two numbers a node.
+  bool Compact() const { return corners_ && !data_.empty(); }
+
+ private:
+  static constexpr size_t kWhole = 7;  // words a whole node takes: six coordinates and the codes
+  // The bits of x and y of each node, then the codes; or kWhole words a node.
+  std::vector<uint64_t> data_;
+  bool corners_ = true;
+};
+
 // A read-only sequence that a sub-path computes from its Bezier nodes when it is read: the control
 // polygon, the cubic segments and the nodes in integer units hold nothing of their own. Each is
 // a member of TSbpData that finds its sub-path from its own place in it, so copies and moves of
@@ -71,30 +141,15 @@ template <class Item, Item (*At)(const TSbpData&, size_t), size_t (*Size)(const 
 class TNodeView {
  public:
   using value_type = Item;
-  class iterator {
-   public:
-    using value_type = Item;
-    using difference_type = std::ptrdiff_t;
-    using reference = Item;
-    iterator() = default;
-    Item operator*() const { return At(*owner_, i_); }
-    iterator& operator++() { return ++i_, *this; }
-    iterator operator++(int) { iterator t = *this; ++i_; return t; }
-    bool operator==(const iterator& o) const { return i_ == o.i_; }
-
-   private:
-    friend class TNodeView;
-    iterator(const TSbpData* owner, size_t i) : owner_(owner), i_(i) {}
-    const TSbpData* owner_ = nullptr;
-    size_t i_ = 0;
-  };
+  using iterator = TIndexIterator<TNodeView, Item>;
+  using const_iterator = iterator;
   size_t size() const { return Size(Owner()); }
   bool empty() const { return size() == 0; }
   Item operator[](size_t i) const { return At(Owner(), i); }
   Item front() const { return At(Owner(), 0); }
   Item back() const { return At(Owner(), size() - 1); }
-  iterator begin() const { return {&Owner(), 0}; }
-  iterator end() const { return {&Owner(), size()}; }
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
 
  private:
   const TSbpData& Owner() const {
@@ -120,7 +175,7 @@ struct TSbpData {
   double Area = 0;
   TBoundRect BoundBox;
   Variant OriginalPath;
-  std::vector<TBezierNodeData> Bezier;
+  TBezierNodes Bezier;
   std::vector<TNodeData> Node;
   int32_t BezierCount = 0;
   int32_t BezierINTCount = 0;
@@ -145,14 +200,15 @@ struct TSbpData {
   [[no_unique_address]] TNodeView<TSegmentData, views::SegmentAt, views::SegmentSize, views::SegmentOffset> Segment;
 };
 
+// One shape. The fields are ordered by size, so the record has no padding between them.
 struct TOneShapeData {
-  int32_t SbpCount = 0;
   std::vector<TSbpData> Sbp;
   Variant OriginalShape;
   TBoundRect BoundBox;
   double Length = 0;
-  TColor Color = 0;
   std::string Name;
+  int32_t SbpCount = 0;
+  TColor Color = 0;
   bool Enabled = false;
   // Whether BoundBox was read; a failed read leaves it all zero, which the editing tools must
   // not take for the item's place.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -182,7 +183,57 @@ TEST_F(CollectionTest, ThePolygonSegmentsAndIntegerNodesFollowTheNodes) {
             << c.what << ", node " << i - 1;
       }
     }
-    if (c.geometry) EXPECT_EQ(collected.SegmentCount, 3 - !c.item->closed) << c.what;
+    if (c.geometry) {
+      EXPECT_EQ(collected.SegmentCount, 3 - !c.item->closed) << c.what;
+    }
+  }
+}
+
+// Nodes read back as the same bits they were stored with, in whichever form they are kept: filled
+// whole, packed, grown one at a time into the other form. A node is packed only when its handles
+// are its anchor's very bits (-0 is no 0) and its codes are everyone's.
+TEST(BezierNodes, NodesReadBackAsTheirBitsInEitherForm) {
+  const double nan = std::nan("7"), negZero = -0.0;
+  auto corner = [](double x, double y, int32_t type = 2, int32_t sel = 0) {
+    return TBezierNodeData{x, y, x, y, x, y, type, sel};
+  };
+  struct Case {
+    const char* what;
+    std::vector<TBezierNodeData> nodes;
+    bool compact;
+  };
+  const Case cases[] = {
+      {"empty", {}, false},
+      {"a rectangle", {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1), corner(0, 0)}, true},
+      {"corners with a not-a-number", {corner(nan, 1), corner(2, nan)}, true},
+      {"one node selected", {corner(0, 0), corner(1, 0, 2, 4), corner(1, 1)}, false},
+      {"one other point type", {corner(0, 0), corner(1, 0, 1, 0)}, false},
+      {"a handle at -0 on an anchor at 0", {corner(0, 0), {0, 5, negZero, 5, 0, 5, 2, 0}}, false},
+      {"a curve in the middle", {corner(0, 0), {3, 4, 1, 2, 5, 6, 1, 0}, corner(9, 9)}, false},
+      {"negative codes", {corner(1, 2, -1, INT32_MIN), corner(3, 4, -1, INT32_MIN)}, true},
+  };
+  auto bits = [](const TBezierNodeData& n) {
+    auto b = [](double v) { return std::bit_cast<uint64_t>(v); };
+    return std::tuple(b(n.X), b(n.Y), b(n.plx), b(n.ply), b(n.prx), b(n.pry), n.Type_, n.Selected);
+  };
+  for (const Case& c : cases) {
+    TBezierNodes assigned, grown, set;
+    assigned.assign(c.nodes.data(), c.nodes.data() + c.nodes.size());
+    for (const auto& n : c.nodes) grown.push_back(n);
+    set.AssignWhole(c.nodes.size());
+    for (size_t i = 0; i < c.nodes.size(); ++i) set.Set(i, c.nodes[i]);
+    set.Pack();
+    const TBezierNodes copied = set;
+    for (const TBezierNodes* b : {&std::as_const(assigned), &std::as_const(grown), &std::as_const(set), &copied}) {
+      EXPECT_EQ(b->Compact(), c.compact) << c.what;
+      ASSERT_EQ(b->size(), c.nodes.size()) << c.what;
+      size_t i = 0;
+      for (const TBezierNodeData& n : *b) {
+        EXPECT_EQ(bits(n), bits(c.nodes[i])) << c.what << ", node " << i;
+        EXPECT_EQ(bits((*b)[i]), bits(n));
+        ++i;
+      }
+    }
   }
 }
 
