@@ -62,7 +62,7 @@ std::optional<std::string> IdOf(const Document& doc, const Item& item) {
   if (!src || item.source.copy || item.source.document != src->serial) return std::nullopt;
   if (!src->Spliceable()) {
     if (item.source.element >= src->ids.size() || src->ids[item.source.element].empty()) return std::nullopt;
-    return src->ids[item.source.element];
+    return std::string(src->ids[item.source.element]);
   }
   if (item.source.element >= src->ties.size()) return std::nullopt;
   const char* id = src->ties[item.source.element].node.attribute("id").value();
@@ -799,7 +799,7 @@ class Reader {
     item->source.document = source_->serial;
     if (idsOnly_) {
       item->source.element = static_cast<uint32_t>(source_->ids.size());
-      source_->ids.emplace_back(n.attribute("id").value());
+      source_->ids.push_back(n.attribute("id").value());
       return;
     }
     item->source.element = static_cast<uint32_t>(source_->ties.size());
@@ -1162,7 +1162,8 @@ std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error, S
     if (source->idsOnly) {
       source->xml.reset();
       source->layers.clear();
-      source->ids.shrink_to_fit();
+      source->ids.text.shrink_to_fit();
+      source->ids.ends.shrink_to_fit();
     }
     doc->source = std::move(source);
     std::filesystem::path full = std::filesystem::absolute(path, ec);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Document.h"
@@ -45,7 +46,20 @@ struct SourceDocument {
   // A file read only to be measured keeps no more than its elements' ids, which selections name
   // (SourceRef::element indexes this instead of ties); xml, bytes and ties stay empty, and the
   // document is written whole if it is written at all.
-  std::vector<std::string> ids;
+  struct IdList {
+    std::string text;            // every id, one after another
+    std::vector<uint32_t> ends;  // where each element's id ends in text (an element without one: empty)
+    size_t size() const { return ends.size(); }
+    std::string_view operator[](size_t i) const {
+      const uint32_t from = i ? ends[i - 1] : 0;
+      return std::string_view(text).substr(from, ends[i] - from);
+    }
+    void push_back(std::string_view id) {
+      text += id;
+      ends.push_back(static_cast<uint32_t>(text.size()));
+    }
+  };
+  IdList ids;
   bool idsOnly = false;
   bool Spliceable() const { return !idsOnly; }
   std::vector<LayerTie> layers;  // Layer::source indexes this
