@@ -250,9 +250,10 @@ bool PlainCorner(const PathPoint& p) {
 
 PathPoints& PathPoints::operator=(std::vector<PathPoint> pts) {
   body_ = std::make_shared<Body>();
-  if (!pts.empty() && std::all_of(pts.begin(), pts.end(), PlainCorner)) {
-    body_->corners.reserve(pts.size());
-    for (const PathPoint& p : pts) body_->corners.push_back({p.ax, p.ay});
+  if (!pts.empty() && pts.size() <= UINT32_MAX && std::all_of(pts.begin(), pts.end(), PlainCorner)) {
+    body_->corners = std::make_unique<Anchor[]>(pts.size());
+    body_->cornerCount = static_cast<uint32_t>(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) body_->corners[i] = {pts[i].ax, pts[i].ay};
   } else {
     body_->points = std::move(pts);
   }
@@ -267,7 +268,11 @@ void PathPoints::Settle(bool full) {
   } else if (body_.use_count() > 1) {
     auto own = std::make_shared<Body>();
     own->points = body_->points;
-    own->corners = body_->corners;
+    if (body_->cornerCount) {
+      own->corners = std::make_unique<Anchor[]>(body_->cornerCount);
+      std::copy_n(body_->corners.get(), body_->cornerCount, own->corners.get());
+      own->cornerCount = body_->cornerCount;
+    }
     body_ = std::move(own);
   }
   body_->boxKept = false;
@@ -277,14 +282,16 @@ void PathPoints::Settle(bool full) {
       p.ax += dx_, p.lx += dx_, p.rx += dx_;
       p.ay += dy_, p.ly += dy_, p.ry += dy_;
     }
-    for (auto& c : body_->corners) c.x += dx_, c.y += dy_;
+    for (uint32_t i = 0; i < body_->cornerCount; ++i) body_->corners[i].x += dx_, body_->corners[i].y += dy_;
     dx_ = dy_ = 0;
     moved_ = false;
   }
-  if (full && !body_->corners.empty()) {
-    body_->points.reserve(body_->corners.size());
-    for (const Anchor& c : body_->corners) body_->points.push_back(PathPoint::Corner(c.x, c.y));
-    std::vector<Anchor>().swap(body_->corners);
+  if (full && body_->cornerCount) {
+    body_->points.reserve(body_->cornerCount);
+    for (uint32_t i = 0; i < body_->cornerCount; ++i)
+      body_->points.push_back(PathPoint::Corner(body_->corners[i].x, body_->corners[i].y));
+    body_->corners.reset();
+    body_->cornerCount = 0;
   }
 }
 

@@ -245,10 +245,10 @@ class PathPoints {
   PathPoints& operator=(std::vector<PathPoint> pts);
   PathPoints& operator=(std::initializer_list<PathPoint> pts) { return *this = std::vector<PathPoint>(pts); }
 
-  size_t size() const { return body_ ? (body_->corners.empty() ? body_->points.size() : body_->corners.size()) : 0; }
+  size_t size() const { return body_ ? (body_->cornerCount ? body_->cornerCount : body_->points.size()) : 0; }
   bool empty() const { return size() == 0; }
   PathPoint operator[](size_t i) const {
-    PathPoint p = body_->corners.empty() ? body_->points[i] : PathPoint::Corner(body_->corners[i].x, body_->corners[i].y);
+    PathPoint p = body_->cornerCount ? PathPoint::Corner(body_->corners[i].x, body_->corners[i].y) : body_->points[i];
     if (moved_) {
       p.ax += dx_, p.lx += dx_, p.rx += dx_;
       p.ay += dy_, p.ly += dy_, p.ry += dy_;
@@ -285,10 +285,11 @@ class PathPoints {
     double x, y;
   };
   struct Body {
-    std::vector<PathPoint> points;  // the points, unless every one is a plain corner
-    std::vector<Anchor> corners;    // else the points as plain corners
+    std::vector<PathPoint> points;     // the points, unless every one is a plain corner
+    std::unique_ptr<Anchor[]> corners;  // else the points as plain corners, cornerCount of them
     // The box of the stored points, for `boxClosed`, while `boxKept`.
     mutable PointsBox box{};
+    uint32_t cornerCount = 0;
     mutable bool boxKept = false;
     mutable bool boxClosed = false;
   };
