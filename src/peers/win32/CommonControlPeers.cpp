@@ -35,7 +35,9 @@ class ListViewPeer : public WinPeer {
 
  protected:
   WindowKind Kind() override {
-    DWORD style = WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS;
+    // Owner data: the native list holds the number of rows and asks for a cell when it draws it,
+    // so a list of many rows is neither copied into the control nor inserted row by row.
+    DWORD style = WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_OWNERDATA;
     if (!list_.ColumnClick) style |= LVS_NOSORTHEADER;
     if (!list_.ReadOnly) style |= LVS_EDITLABELS;
     return {WC_LISTVIEWW, style, static_cast<DWORD>(list_.BevelWidth > 0 ? WS_EX_CLIENTEDGE : 0)};
@@ -71,30 +73,34 @@ class ListViewPeer : public WinPeer {
   }
   void SetItems() {
     HWND h = Hwnd();
-    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(h, LVM_DELETEALLITEMS, 0, 0);
-    int row = 0;
-    for (const vcl::ListItem& item : list_.Items()) {
-      std::wstring caption = Wide(item.Caption);
-      LVITEMW it{};
-      // A row without an icon says so; left out, the list would draw image 0 for it.
-      it.mask = LVIF_TEXT | LVIF_IMAGE;
-      it.iItem = row;
-      it.pszText = caption.data();
-      it.iImage = item.ImageIndex >= 0 ? item.ImageIndex : I_IMAGENONE;
-      SendMessageW(h, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
-      for (size_t k = 0; k < item.SubItems.size(); ++k) {
-        std::wstring sub = Wide(item.SubItems[k]);
-        LVITEMW s{};
-        s.iSubItem = static_cast<int>(k) + 1;
-        s.pszText = sub.data();
-        SendMessageW(h, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&s));
-      }
-      ++row;
-    }
+    cachedRow_ = -1;
+    SendMessageW(h, LVM_SETITEMCOUNT, static_cast<WPARAM>(list_.RowCount()), 0);
     SetSelection();
-    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(h, nullptr, TRUE);
+  }
+  // The row the list asks about; the cells of one row are asked for one after another.
+  const vcl::ListItem& RowAt(int row) {
+    if (row != cachedRow_) {
+      cached_ = list_.Row(row);
+      cachedRow_ = row;
+    }
+    return cached_;
+  }
+  // The text and image of a cell the list is about to draw.
+  void FillCell(LVITEMW& item) {
+    if (item.iItem < 0 || item.iItem >= list_.RowCount()) return;
+    const vcl::ListItem& row = RowAt(item.iItem);
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+      static const std::string kNone;
+      const size_t sub = item.iSubItem > 0 ? static_cast<size_t>(item.iSubItem) : 0;
+      const std::string& cell = sub == 0 ? row.Caption : (sub <= row.SubItems.size() ? row.SubItems[sub - 1] : kNone);
+      const std::wstring text = Wide(cell);
+      const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax) - 1);
+      std::copy_n(text.begin(), n, item.pszText);
+      item.pszText[n] = L'\0';
+    }
+    // A row without an icon says so; left out, the list would draw image 0 for it.
+    if (item.mask & LVIF_IMAGE) item.iImage = row.ImageIndex >= 0 ? row.ImageIndex : I_IMAGENONE;
   }
   void SetSelection() {
     HWND h = Hwnd();
@@ -142,6 +148,9 @@ class ListViewPeer : public WinPeer {
           settlePosted_ = PostMessageW(Hwnd(), kSelectionSettled, 0, 0) != FALSE;
         return true;
       }
+      case LVN_GETDISPINFOW:
+        FillCell(reinterpret_cast<NMLVDISPINFOW*>(lp)->item);
+        return true;
       case NM_DBLCLK: {
         auto* ia = reinterpret_cast<NMITEMACTIVATE*>(lp);
         if (ia->iItem >= 0) list_.UserDoubleClick(ia->iItem);
@@ -150,8 +159,8 @@ class ListViewPeer : public WinPeer {
       case LVN_ENDLABELEDITW: {
         auto* di = reinterpret_cast<NMLVDISPINFOW*>(lp);
         int row = di->item.iItem;
-        if (di->item.pszText && row >= 0 && row < static_cast<int>(list_.Items().size())) {
-          vcl::ListItem item = list_.Items()[static_cast<size_t>(row)];
+        if (di->item.pszText && row >= 0 && row < list_.RowCount()) {
+          vcl::ListItem item = list_.Row(row);
           item.Caption = Utf8(di->item.pszText, wcslen(di->item.pszText));
           list_.SetItem(row, item);
         }
@@ -167,6 +176,8 @@ class ListViewPeer : public WinPeer {
   vcl::ListView& list_;
   ImageListHandle images_;
   bool settlePosted_ = false;
+  int cachedRow_ = -1;
+  vcl::ListItem cached_;
 };
 
 // ---------------------------------------------------------------- ToolBar
