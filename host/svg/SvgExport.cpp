@@ -415,11 +415,53 @@ void WalkPair(pugi::xml_node a, pugi::xml_node b, F&& f) {
   }
 }
 
-class SourceWriter {
+// pugixml's output handed to the writer's output.
+struct ToOutput : pugi::xml_writer {
+  explicit ToOutput(Output& o) : out(o) {}
+  void write(const void* data, size_t size) override { out.append(std::string_view(static_cast<const char*>(data), size)); }
+  Output& out;
+};
+
+// Tells whether what is handed to it is the given text, and hands it on (when there is a next).
+class ComparingSink : public headless::ByteSink {
+ public:
+  ComparingSink(std::string_view text, headless::ByteSink* next) : text_(text), next_(next) {}
+  void Write(std::string_view bytes) override {
+    same_ = same_ && at_ + bytes.size() <= text_.size() && text_.substr(at_, bytes.size()) == bytes;
+    at_ += bytes.size();
+    if (next_) next_->Write(bytes);
+  }
+  bool Restart() override {
+    at_ = 0, same_ = true;
+    return !next_ || next_->Restart();
+  }
+  bool Restartable() const override { return !next_ || next_->Restartable(); }
+  bool Same() const { return same_ && at_ == text_.size(); }
+
+ private:
+  std::string_view text_;
+  headless::ByteSink* next_;
+  size_t at_ = 0;
+  bool same_ = true;
+};
+
+class SourceWriter : public LateValues {
  public:
   SourceWriter(const SourceDocument& src, const Document& doc) : src_(src), doc_(doc) {}
 
-  std::string Run() {
+  // The path data of a redrawn path is made from its item as it is written; a copy's own long
+  // geometry is the source's attribute, not a copy of it.
+  std::string_view Value(const pugi::xml_attribute& a, std::string& scratch) const override {
+    const auto it = late_.find(a.internal_object());
+    if (it == late_.end()) return {};
+    const Late& l = it->second;
+    if (!l.item) return l.from.value();
+    scratch.clear();
+    for (const Item* p : PathsOf(*l.item)) AppendSubpath(scratch, *p, l.toUser);
+    return scratch;
+  }
+
+  void Run(headless::ByteSink& sink) {
     out_.reset(src_.xml);
     root_ = out_.document_element();
     // The written copies of the tied elements and of the layers.
@@ -485,7 +527,7 @@ class SourceWriter {
       });
       RemoveKeepingReferences(doomed);
     }
-    return Serialise();
+    Serialise(sink);
   }
 
  private:
@@ -493,6 +535,13 @@ class SourceWriter {
   struct Clone {
     std::unordered_map<const void*, pugi::xml_node> nodes;
     std::unordered_set<const void*> used;
+  };
+  // A value the tree does not hold: the path data of item mapped by toUser, or (no item) the
+  // value of a source attribute.
+  struct Late {
+    const Item* item = nullptr;
+    Affine toUser;
+    pugi::xml_attribute from;
   };
   // Where the items of one container go.
   struct Context {
@@ -555,6 +604,7 @@ class SourceWriter {
       clone = clones_.back().get();
       Uniquify(tie->node, node, *clone);
       KeepLook(tie->node, node, item);
+      ShareGeometry(tie->node, node);
       clone->used.insert(tie->node.internal_object());
     }
     const Affine total = Change(node, *tie, item, ctx.content);
@@ -567,6 +617,22 @@ class SourceWriter {
     inner->clone = clone;
     return inner;
   }
+
+  // The long geometry of a fresh copy (path data, a polygon's points) is the source's: the copy
+  // holds none of it, and it is taken from the source as it is written.
+  void ShareGeometry(pugi::xml_node source, pugi::xml_node copy) {
+    WalkPair(source, copy, [&](pugi::xml_node a, pugi::xml_node b) {
+      if (a.type() != pugi::node_element) return;
+      for (const char* name : {"d", "points"}) {
+        const pugi::xml_attribute from = a.attribute(name);
+        pugi::xml_attribute to = b.attribute(name);
+        if (!from || !to || std::strlen(from.value()) < kShareAbove || std::strcmp(from.value(), to.value()) != 0) continue;
+        late_[to.internal_object()] = Late{nullptr, {}, from};
+        to = "";
+      }
+    });
+  }
+  static constexpr size_t kShareAbove = 256;
 
   // The value of a property the element declares itself (attribute or style), or "".
   static std::string Declared(const pugi::xml_node& n, const std::string& property) {
@@ -731,6 +797,13 @@ class SourceWriter {
           }
       }
     }
+    // The late values of what goes, go with it.
+    if (!late_.empty())
+      for (const auto& d : doomed)
+        Walk(d, [&](pugi::xml_node n) {
+          for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) late_.erase(a.internal_object());
+          return true;
+        });
     for (const auto& d : doomed) {
       std::vector<pugi::xml_node> keep;
       if (!kept.empty())
@@ -774,18 +847,63 @@ class SourceWriter {
 
   // The source's bytes with the edits spliced in. The tree is written anew only when the kept
   // text cannot be matched to it (an encoding it cannot be converted from).
-  std::string Serialise() {
-    std::string converted, spliced;
+  void Serialise(headless::ByteSink& sink) {
+    std::string converted;
     const bool utf8 = src_.encoding == pugi::encoding_utf8;
     if (utf8 || ToUtf8(src_.bytes, src_.encoding, converted)) {
       const std::string_view text = utf8 ? std::string_view(src_.bytes) : std::string_view(converted);
-      if (Splice(text, src_.xml, out_, origins_, spliced)) {
-        if (spliced == text) return src_.bytes;
-        // Handed on as it is when it needs no conversion: a copy of a huge document would double
-        // what the write holds.
-        if (utf8) return spliced;
-        return FromUtf8(spliced, src_.encoding);
+      if (SpliceInto(text, sink, utf8)) return;
+    }
+    WriteTree(sink);
+  }
+
+  // Writes the source's text with the edits spliced in, in the source's encoding; false, with
+  // nothing written, when the text does not match the tree. A result that is the text as read
+  // is the file's own bytes.
+  bool SpliceInto(std::string_view text, headless::ByteSink& sink, bool utf8) {
+    if (!sink.Restartable()) {
+      // What is handed on cannot be taken back (a FIFO, a device): whether the splice matches,
+      // and whether it gives the text as read, is found first without writing.
+      ComparingSink probe(text, nullptr);
+      Output o(probe);
+      if (!Splice(text, src_.xml, out_, origins_, this, o)) return false;
+      o.Flush();
+      if (probe.Same()) {
+        sink.Write(src_.bytes);
+        return true;
       }
+    }
+    EncodingSink encoded(sink, src_.encoding);
+    ComparingSink same(text, &encoded);
+    Output o(same);
+    if (!Splice(text, src_.xml, out_, origins_, this, o)) {
+      o.Drop();
+      if (!same.Restart()) throw std::runtime_error("the file cannot be started over");
+      return false;
+    }
+    o.Flush();
+    // Converted back, the text read need not give the file's bytes (a stray surrogate): the
+    // file is what is written when nothing changed.
+    if (!utf8 && same.Same()) {
+      if (!sink.Restart()) throw std::runtime_error("the file cannot be started over");
+      sink.Write(src_.bytes);
+      return true;
+    }
+    encoded.Finish();
+    return true;
+  }
+
+  // The tree written anew, in the source's encoding.
+  void WriteTree(headless::ByteSink& sink) {
+    // The values the tree does not hold go into it now.
+    if (!late_.empty()) {
+      std::string scratch;
+      Walk(root_, [&](pugi::xml_node n) {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+          if (const std::string_view v = Value(a, scratch); v.data()) a = std::string(v).c_str();
+        return true;
+      });
+      late_.clear();
     }
     // The reader keeps no text outside the root; a line end after each node there reads well.
     for (pugi::xml_node n = out_.first_child(); n;) {
@@ -793,20 +911,32 @@ class SourceWriter {
       if (n.type() != pugi::node_pcdata) out_.insert_child_after(pugi::node_pcdata, n).set_value("\n");
       n = next;
     }
-    std::ostringstream out;
     unsigned flags = pugi::format_raw | pugi::format_no_declaration;
     if (src_.bom) flags |= pugi::format_write_bom;
-    out_.save(out, "", flags, src_.encoding);
-    return KeepEntityReferences(out.str());
+    // The reader leaves a reference to an entity of the document's own DTD as text ("&ns_svg;",
+    // as many editors write the namespace), and the writer escapes its ampersand; the references
+    // are put back, or the written file would name other namespaces and say other things. (Text
+    // that spelt such a reference out with "&amp;" comes back as the reference: the reader cannot
+    // tell.)
+    std::vector<std::unique_ptr<ReplacingSink>> references;
+    headless::ByteSink* into = &sink;
+    for (auto name = EntityNames().rbegin(), end = EntityNames().rend(); name != end; ++name) {
+      references.push_back(std::make_unique<ReplacingSink>(*into, "&amp;" + *name + ";", "&" + *name + ";"));
+      into = references.back().get();
+    }
+    Output o(*into);
+    ToOutput w(o);
+    out_.save(w, "", flags, src_.encoding);
+    o.Flush();
+    for (auto r = references.rbegin(); r != references.rend(); ++r) (*r)->Finish();
   }
 
-  // The reader leaves a reference to an entity of the document's own DTD as text ("&ns_svg;", as
-  // many editors write the namespace), and the writer escapes its ampersand; the references are
-  // put back, or the written file would name other namespaces and say other things. (Text that
-  // spelt such a reference out with "&amp;" comes back as the reference: the reader cannot tell.)
-  std::string KeepEntityReferences(std::string bytes) const {
-    if (src_.encoding != pugi::encoding_utf8 && src_.encoding != pugi::encoding_latin1) return bytes;
-    std::vector<std::string> names;
+  // The general entities the document's DTD declares, when the written bytes can show their
+  // references as the text read them.
+  const std::vector<std::string>& EntityNames() {
+    if (entitiesFound_) return entities_;
+    entitiesFound_ = true;
+    if (src_.encoding != pugi::encoding_utf8 && src_.encoding != pugi::encoding_latin1) return entities_;
     for (pugi::xml_node n = src_.xml.first_child(); n; n = n.next_sibling()) {
       if (n.type() != pugi::node_doctype) continue;
       const std::string dtd = n.value();
@@ -816,15 +946,10 @@ class SourceWriter {
         if (i >= dtd.size() || dtd[i] == '%') continue;  // a parameter entity is the DTD's own
         const size_t b = i;
         while (i < dtd.size() && !IsWsp(dtd[i]) && dtd[i] != '"' && dtd[i] != '\'') ++i;
-        if (i > b) names.push_back(dtd.substr(b, i - b));
+        if (i > b) entities_.push_back(dtd.substr(b, i - b));
       }
     }
-    for (const auto& name : names) {
-      const std::string escaped = "&amp;" + name + ";", ref = "&" + name + ";";
-      for (size_t at = bytes.find(escaped); at != std::string::npos; at = bytes.find(escaped, at + ref.size()))
-        bytes.replace(at, escaped.size(), ref);
-    }
-    return bytes;
+    return entities_;
   }
 
   // True when node comes after last among their siblings. In a file whose order the editor kept,
@@ -988,20 +1113,30 @@ class SourceWriter {
   }
 
   // Writes the path's points as its data in the element's own user space (a basic shape
-  // becomes a path).
+  // becomes a path). The data is made as it is written; a coordinate that is not finite is
+  // found now, before anything is.
   void Redraw(pugi::xml_node node, const Item& item, const Affine& ctm) {
     Affine toUser;
     if (!Invert(ctm, toUser)) return;
-    std::string d;
-    for (const Item* p : PathsOf(item)) AppendSubpath(d, *p, toUser);
+    for (const Item* p : PathsOf(item))
+      for (const PathPoint& q : p->points)
+        for (auto [x, y] : {std::pair{q.ax, q.ay}, {q.lx, q.ly}, {q.rx, q.ry}}) {
+          double ux, uy;
+          toUser.Apply(x, y, ux, uy);
+          if (!std::isfinite(ux) || !std::isfinite(uy)) throw NotFinite{};
+        }
     if (LocalName(node) != "path") {
       node.set_name(Prefixed(node, "path").c_str());
       for (const char* a : {"x", "y", "width", "height", "rx", "ry", "cx", "cy", "r", "x1", "y1", "x2", "y2", "points"})
-        node.remove_attribute(a);
+        if (pugi::xml_attribute gone = node.attribute(a)) {
+          late_.erase(gone.internal_object());
+          node.remove_attribute(gone);
+        }
     }
     pugi::xml_attribute a = node.attribute("d");
     if (!a) a = node.append_attribute("d");
-    a = d.c_str();
+    a = "";
+    late_[a.internal_object()] = Late{&item, toUser, {}};
   }
 
   // The paint the editor set, where it differs from what was read.
@@ -1114,31 +1249,32 @@ class SourceWriter {
   std::vector<std::unique_ptr<Clone>> clones_;
   Origins origins_;  // the source node each node of the written tree is, or is a copy of
   std::string inkscape_;
+  std::unordered_map<const void*, Late> late_;  // by attribute of the written tree
+  bool entitiesFound_ = false;
+  std::vector<std::string> entities_;
 };
 
-// Gzips the bytes in place when asked.
-bool Compress(std::string& bytes, bool compressed, std::string& error) {
-  error.clear();
-  if (!compressed) return true;
-  std::string packed;
-  if (!Gzip(bytes, packed, error)) {
-    error = "not written: " + error;
-    bytes.clear();
-    return false;
+// A string that takes what is written: the whole document in memory, for those who ask for it so.
+class StringSink : public headless::ByteSink {
+ public:
+  explicit StringSink(std::string& bytes) : bytes_(bytes) {}
+  void Write(std::string_view b) override { bytes_.append(b); }
+  bool Restart() override {
+    bytes_.clear();
+    return true;
   }
-  bytes = std::move(packed);
-  return true;
-}
+  bool Restartable() const override { return true; }
 
-}  // namespace
+ private:
+  std::string& bytes_;
+};
 
-bool WriteSvg(const Document& doc, std::string& bytes, std::string& error, bool compressed) {
-  bytes.clear();
-  try {
-    if (doc.source && doc.source->Spliceable()) {
-      bytes = SourceWriter(*doc.source, doc).Run();
-      return Compress(bytes, compressed, error);
-    }
+// Writes the document into the sink, uncompressed.
+void WriteDocument(const Document& doc, headless::ByteSink& sink) {
+  if (doc.source && doc.source->Spliceable()) {
+    SourceWriter(*doc.source, doc).Run(sink);
+    return;
+  }
     // The artboard, else the bounds of everything, else A4.
     double left = 0, top = 841.89, right = 595.28, bottom = 0;
     auto usable = [](double l, double t, double r, double b) {
@@ -1186,10 +1322,29 @@ bool WriteSvg(const Document& doc, std::string& bytes, std::string& error, bool 
       w.Items(g, layer.items);
     }
     // Indented while that stays small: every line of a deeply nested file would carry its depth.
-    std::ostringstream out;
-    x.save(out, "  ", w.depth_ <= 32 ? pugi::format_default : pugi::format_raw, pugi::encoding_utf8);
-    bytes = out.str();
-    return Compress(bytes, compressed, error);
+    Output o(sink);
+    ToOutput to(o);
+    x.save(to, "  ", w.depth_ <= 32 ? pugi::format_default : pugi::format_raw, pugi::encoding_utf8);
+    o.Flush();
+}
+
+}  // namespace
+
+bool WriteSvgTo(const Document& doc, headless::ByteSink& sink, std::string& error, bool compressed) {
+  error.clear();
+  try {
+    if (compressed) {
+      GzipSink packed(sink);
+      WriteDocument(doc, packed);
+      packed.Finish();
+    } else {
+      WriteDocument(doc, sink);
+    }
+    return true;
+  } catch (const headless::WriteFailed&) {
+    throw;  // the caller's to report, with the file's name
+  } catch (const CompressFailed& e) {
+    error = std::string("not written: ") + e.what();
   } catch (const NotFinite&) {
     error = "not written: the document has a coordinate that is not a finite number";
   } catch (const std::bad_alloc&) {
@@ -1199,7 +1354,15 @@ bool WriteSvg(const Document& doc, std::string& bytes, std::string& error, bool 
   } catch (...) {
     error = "not written";
   }
+  return false;
+}
+
+bool WriteSvg(const Document& doc, std::string& bytes, std::string& error, bool compressed) {
   bytes.clear();
+  StringSink sink(bytes);
+  if (WriteSvgTo(doc, sink, error, compressed)) return true;
+  bytes.clear();
+  bytes.shrink_to_fit();
   return false;
 }
 
@@ -1208,13 +1371,11 @@ bool IsCompressedName(const std::string& path) {
 }
 
 bool SaveSvg(const Document& doc, const std::string& path, std::string& error) {
-  std::string bytes;
-  if (!WriteSvg(doc, bytes, error, IsCompressedName(path))) {
-    error = path + ": " + error;
-    return false;
-  }
-  if (!headless::WriteWholeFile(path, bytes)) {
-    error = path + ": cannot be written (" + std::strerror(errno) + ")";
+  // Written as it is made: the old file stays as it was unless the whole document was written.
+  std::string why;
+  const bool compressed = IsCompressedName(path);
+  if (!headless::WriteFileFrom(path, [&](headless::ByteSink& sink) { return WriteSvgTo(doc, sink, why, compressed); })) {
+    error = path + ": " + (why.empty() ? std::string("cannot be written (") + std::strerror(errno) + ")" : why);
     return false;
   }
   error.clear();

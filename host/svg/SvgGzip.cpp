@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <stdexcept>
 
 namespace host::svg {
 
@@ -61,6 +62,53 @@ bool Gunzip(const std::string& bytes, std::string& out, std::string& error, size
     if (pos >= bytes.size()) return fail("the compressed data is truncated");
     if (rc != Z_OK) return fail("corrupt compressed data");
   }
+  return true;
+}
+
+struct GzipSink::Stream {
+  z_stream z{};
+};
+
+GzipSink::GzipSink(headless::ByteSink& next) : next_(next), z_(std::make_unique<Stream>()) {
+  // 16 + MAX_WBITS: a gzip wrapper, as .svgz readers expect.
+  if (deflateInit2(&z_->z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw CompressFailed("the compressor cannot start");
+  out_.resize(size_t{1} << 16);
+}
+
+GzipSink::~GzipSink() { deflateEnd(&z_->z); }
+
+void GzipSink::Run(std::string_view bytes, bool finish) {
+  z_stream& z = z_->z;
+  while (true) {
+    // zlib counts in 32 bits; large inputs go in slices.
+    const size_t slice = std::min<size_t>(bytes.size(), UINT_MAX);
+    const bool last = finish && slice == bytes.size();
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(slice);
+    int r = Z_OK;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(out_.data());
+      z.avail_out = static_cast<uInt>(out_.size());
+      r = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) throw CompressFailed("the compressor failed");
+      const size_t made = out_.size() - z.avail_out;
+      if (made) next_.Write(std::string_view(out_.data(), made));
+    } while (z.avail_out == 0 || (last && r != Z_STREAM_END));
+    bytes.remove_prefix(slice - z.avail_in);
+    if (bytes.empty()) return;
+  }
+}
+
+void GzipSink::Write(std::string_view bytes) {
+  if (!bytes.empty()) Run(bytes, false);
+}
+
+void GzipSink::Finish() { Run({}, true); }
+
+bool GzipSink::Restart() {
+  if (!next_.Restart()) return false;
+  deflateReset(&z_->z);
   return true;
 }
 

@@ -6,6 +6,10 @@
 
 #include "Document.h"
 
+namespace headless {
+class ByteSink;
+}
+
 namespace host::svg {
 
 // The largest SVG file LoadSvg reads, and the most a compressed one may inflate to.
@@ -33,6 +37,9 @@ bool Select(Document& doc, const std::string& selection, std::string& error);
 // editor's changes spliced in (an unchanged one byte for byte), any other whole. False with a
 // reason when the document cannot be written (a coordinate that is not finite).
 bool WriteSvg(const Document& doc, std::string& bytes, std::string& error, bool compressed = false);
+// WriteSvg into a sink, as the document is made (never held whole). A write the sink refuses
+// throws headless::WriteFailed through.
+bool WriteSvgTo(const Document& doc, headless::ByteSink& sink, std::string& error, bool compressed = false);
 // True for a name that ends in ".svgz" (in any case): such a file is written compressed.
 bool IsCompressedName(const std::string& path);
 // Writes the document as SVG into a file (compressed when its name says so). False with a

@@ -36,11 +36,14 @@ uint32_t Unit(const std::string& b, size_t i, size_t size, bool big) {
 }
 
 // The code points of UTF-8 text; a broken sequence counts its first byte as a Latin-1 character.
+// With more to come, a sequence cut off at the end is left for then: returns where it begins
+// (the size when nothing is left).
 template <typename F>
-void ForEachCodePoint(std::string_view s, F&& f) {
+size_t ForEachCodePoint(std::string_view s, F&& f, bool moreToCome = false) {
   for (size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n != 0 && i + n > s.size() && moreToCome) return i;
     if (n == 0 || i + n > s.size()) {
       f(c);
       ++i;
@@ -61,11 +64,13 @@ void ForEachCodePoint(std::string_view s, F&& f) {
     f(v);
     i += n;
   }
+  return s.size();
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void EscapeAttribute(std::string& out, std::string_view v, char quote) {
+template <typename Out>
+void EscapeAttribute(Out& out, std::string_view v, char quote) {
   for (char c : v) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -80,7 +85,8 @@ void EscapeAttribute(std::string& out, std::string_view v, char quote) {
   }
 }
 
-void EscapeText(std::string& out, std::string_view v) {
+template <typename Out>
+void EscapeText(Out& out, std::string_view v) {
   for (char c : v) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -112,18 +118,18 @@ struct StartTag {
 
 class Splicer {
  public:
-  Splicer(std::string_view text, const Origins& origins) : text_(text), origins_(origins) {}
+  Splicer(std::string_view text, const Origins& origins, const LateValues* late)
+      : text_(text), origins_(origins), late_(late) {}
 
-  bool Run(const pugi::xml_document& source, const pugi::xml_document& edited, std::string& out) {
+  bool Run(const pugi::xml_document& source, const pugi::xml_document& edited, Output& out) {
     const pugi::xml_node root = edited.document_element(), sourceRoot = source.document_element();
     if (!root || Origin(root) != sourceRoot) return false;
     MarkDirty(root);
     if (!Dirty(root)) {
-      out.assign(text_);
+      out.append(text_);
       return true;
     }
     const size_t start = Start(sourceRoot), end = End(sourceRoot);
-    out.reserve(text_.size() + text_.size() / 16);
     out.append(text_.substr(0, start));
     Emit(root, out);
     out.append(text_.substr(end));
@@ -267,6 +273,15 @@ class Splicer {
 
   bool Dirty(const pugi::xml_node& n) const { return dirty_.count(n.internal_object()) != 0; }
 
+  // An attribute's value, made now when the tree does not hold it.
+  std::string_view ValueOf(const pugi::xml_attribute& a) {
+    if (late_) {
+      const std::string_view v = late_->Value(a, scratch_);
+      if (v.data()) return v;
+    }
+    return a.value();
+  }
+
   // What comes before the children of an element and what after them.
   std::pair<std::string, std::string> Tags(const pugi::xml_node& e) {
     std::string head, tail;
@@ -279,7 +294,7 @@ class Splicer {
         head += ' ';
         head += a.name();
         head += "=\"";
-        EscapeAttribute(head, a.value(), '"');
+        EscapeAttribute(head, ValueOf(a), '"');
         head += '"';
       }
       if (children) {
@@ -309,17 +324,18 @@ class Splicer {
       seen = 0;
       for (pugi::xml_attribute b = o.first_attribute(); b; b = b.next_attribute())
         if (std::strcmp(b.name(), a.name()) == 0 && seen++ == nth) wasValue = b;
+      const std::string_view value = ValueOf(a);
       if (!was || !wasValue) {
         head += ' ';
         head += a.name();
         head += "=\"";
-        EscapeAttribute(head, a.value(), '"');
+        EscapeAttribute(head, value, '"');
         head += '"';
-      } else if (std::strcmp(wasValue.value(), a.value()) == 0) {
+      } else if (value == wasValue.value()) {
         head.append(text_.substr(was->begin, was->valueEnd + 1 - was->begin));
       } else {
         head.append(text_.substr(was->begin, was->valueBegin - was->begin));
-        EscapeAttribute(head, a.value(), was->quote);
+        EscapeAttribute(head, value, was->quote);
         head += was->quote;
       }
     }
@@ -344,7 +360,7 @@ class Splicer {
     return {head, tail};
   }
 
-  void EmitOther(const pugi::xml_node& n, std::string& out) {
+  void EmitOther(const pugi::xml_node& n, Output& out) {
     switch (n.type()) {
       case pugi::node_pcdata: EscapeText(out, n.value()); break;
       case pugi::node_cdata: out += "<![CDATA["; out += n.value(); out += "]]>"; break;
@@ -360,7 +376,7 @@ class Splicer {
   }
 
   // Writes a dirty element, without recursion.
-  void Emit(const pugi::xml_node& top, std::string& out) {
+  void Emit(const pugi::xml_node& top, Output& out) {
     struct Frame {
       pugi::xml_node next;
       std::string tail;
@@ -396,6 +412,8 @@ class Splicer {
 
   std::string_view text_;
   const Origins& origins_;
+  const LateValues* late_;
+  std::string scratch_;  // a late value, made while its tag is written
   std::unordered_set<const void*> dirty_;
   std::unordered_map<const void*, size_t> ends_;
 };
@@ -443,17 +461,18 @@ bool ToUtf8(const std::string& bytes, pugi::xml_encoding encoding, std::string& 
   }
 }
 
-std::string FromUtf8(std::string_view text, pugi::xml_encoding encoding) {
-  if (encoding == pugi::encoding_utf8) return std::string(text);
-  std::string out;
-  out.reserve(text.size() * (encoding == pugi::encoding_latin1 ? 1 : 2));
+namespace {
+
+// Appends the UTF-8 text in the encoding; with more to come, a character cut off at the end is
+// left: returns how much of the text was taken.
+size_t Encode(std::string_view text, pugi::xml_encoding encoding, std::string& out, bool moreToCome) {
   auto put = [&](uint32_t v, size_t size, bool big) {
     for (size_t k = 0; k < size; ++k) {
       const size_t shift = 8 * (big ? size - 1 - k : k);
       out += static_cast<char>((v >> shift) & 0xFF);
     }
   };
-  ForEachCodePoint(text, [&](uint32_t c) {
+  return ForEachCodePoint(text, [&](uint32_t c) {
     switch (encoding) {
       case pugi::encoding_latin1:
         if (c < 0x100) out += static_cast<char>(c);
@@ -472,14 +491,67 @@ std::string FromUtf8(std::string_view text, pugi::xml_encoding encoding) {
       }
       default: put(c, 4, encoding == pugi::encoding_utf32_be); break;
     }
-  });
+  }, moreToCome);
+}
+
+}  // namespace
+
+std::string FromUtf8(std::string_view text, pugi::xml_encoding encoding) {
+  if (encoding == pugi::encoding_utf8) return std::string(text);
+  std::string out;
+  out.reserve(text.size() * (encoding == pugi::encoding_latin1 ? 1 : 2));
+  Encode(text, encoding, out, false);
   return out;
 }
 
+void EncodingSink::Write(std::string_view bytes) {
+  if (encoding_ == pugi::encoding_utf8) {
+    next_.Write(bytes);
+    return;
+  }
+  std::string text = std::move(carry_);
+  text.append(bytes);
+  std::string out;
+  out.reserve(text.size() * (encoding_ == pugi::encoding_latin1 ? 1 : 2));
+  const size_t taken = Encode(text, encoding_, out, true);
+  carry_.assign(text, taken, std::string::npos);
+  next_.Write(out);
+}
+
+void EncodingSink::Finish() {
+  if (carry_.empty()) return;
+  std::string out;
+  Encode(carry_, encoding_, out, false);
+  carry_.clear();
+  next_.Write(out);
+}
+
+void ReplacingSink::Write(std::string_view bytes) {
+  std::string text = std::move(carry_);
+  text.append(bytes);
+  std::string out;
+  size_t pos = 0;
+  for (size_t at = text.find(from_); at != std::string::npos; at = text.find(from_, pos)) {
+    out.append(text, pos, at - pos);
+    out += to_;
+    pos = at + from_.size();
+  }
+  // What may be the start of a `from` waits.
+  const size_t keep = std::max(pos, text.size() - std::min(text.size(), from_.size() - 1));
+  out.append(text, pos, keep - pos);
+  carry_.assign(text, keep, std::string::npos);
+  if (!out.empty()) next_.Write(out);
+}
+
+void ReplacingSink::Finish() {
+  if (!carry_.empty()) next_.Write(carry_);
+  carry_.clear();
+}
+
 bool Splice(std::string_view text, const pugi::xml_document& source, const pugi::xml_document& edited,
-            const Origins& origins, std::string& out) {
+            const Origins& origins, const LateValues* late, Output& out) {
   try {
-    return Splicer(text, origins).Run(source, edited, out);
+    return Splicer(text, origins, late).Run(source, edited, out);
   } catch (const Mismatch&) {
     return false;
   }

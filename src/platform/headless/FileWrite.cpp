@@ -1,10 +1,12 @@
 #include "platform/headless/FileWrite.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -13,15 +15,106 @@ namespace headless {
 
 namespace {
 
+// The bytes go to the descriptor through a buffer of a fixed size, so however the content is
+// handed over, the writes are few and none holds more than the buffer.
+class FileSink : public ByteSink {
+ public:
+  // temporary: the file is ours (beside the target), so what was written can be taken back.
+  FileSink(int fd, bool temporary) : fd_(fd), temporary_(temporary) { buffer_.reserve(kBuffer); }
+
+  void Write(std::string_view bytes) override {
+    if (bytes.size() >= kBuffer) {
+      Flush();
+      Put(bytes);
+      return;
+    }
+    if (buffer_.size() + bytes.size() > kBuffer) Flush();
+    buffer_.append(bytes);
+  }
+
+  bool Restart() override {
+    buffer_.clear();
+    if (!flushed_) return true;
+    if (!temporary_) return false;
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) throw WriteFailed{errno};
+    flushed_ = false;
+    return true;
+  }
+
+  bool Restartable() const override { return temporary_; }
+
+  void Flush() {
+    if (buffer_.empty()) return;
+    Put(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr size_t kBuffer = size_t{1} << 16;
+
+  void Put(std::string_view bytes) {
+    if (bytes.empty()) return;
+    flushed_ = true;
+    if (!WriteAll(fd_, bytes)) throw WriteFailed{errno};
+  }
+
+  int fd_;
+  bool temporary_;
+  bool flushed_ = false;
+  std::string buffer_;
+};
+
+// SIGPIPE held back while a FIFO is written: a reader that goes away makes the write fail with
+// EPIPE, which is reported, instead of ending the program. A SIGPIPE raised meanwhile is taken.
+class HoldSigpipe {
+ public:
+  HoldSigpipe() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    // One already pending is not ours to take.
+    active_ = !sigismember(&pending, SIGPIPE) && ::pthread_sigmask(SIG_BLOCK, &pipe, &saved_) == 0;
+  }
+  ~HoldSigpipe() {
+    if (!active_) return;
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    const timespec now{0, 0};
+    while (::sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+
+ private:
+  sigset_t saved_{};
+  bool active_ = false;
+};
+
 // A device or a FIFO takes the bytes as they come. A FIFO without a reader is refused at once
 // rather than waited on.
-bool WriteInPlace(const std::string& target, const std::string& bytes) {
+bool WriteInPlace(const std::string& target, const std::function<bool(ByteSink&)>& produce) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  const bool ok = WriteAll(fd, bytes);
-  const int e = errno;
+  bool ok = false;
+  int e = 0;
+  {
+    HoldSigpipe hold;
+    try {
+      FileSink sink(fd, false);
+      ok = produce(sink);
+      if (ok) sink.Flush();
+    } catch (const WriteFailed& f) {
+      ok = false, e = f.error;
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
   if (::close(fd) != 0 && ok) return false;
   errno = e;
   return ok;
@@ -29,7 +122,7 @@ bool WriteInPlace(const std::string& target, const std::string& bytes) {
 
 }  // namespace
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -58,6 +151,13 @@ std::string FinalTarget(const std::string& path) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  return WriteFileFrom(path, [&](ByteSink& sink) {
+    sink.Write(bytes);
+    return true;
+  });
+}
+
+bool WriteFileFrom(const std::string& path, const std::function<bool(ByteSink&)>& produce) {
   const std::string target = FinalTarget(path);
   if (target.empty()) return false;
   struct stat st{};
@@ -67,7 +167,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
       errno = EISDIR;
       return false;
     }
-    return WriteInPlace(target, bytes);
+    return WriteInPlace(target, produce);
   }
   // The temporary file beside the target; a link planted under its name is not followed.
   const std::string temp = target + ".tmp" + std::to_string(::getpid());
@@ -75,9 +175,22 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   if (fd < 0) return false;
   // The new file keeps the permissions of the one it replaces.
   if (exists) ::fchmod(fd, st.st_mode & 07777);
+  bool ok = false;
+  int e = 0;
+  try {
+    FileSink sink(fd, true);
+    ok = produce(sink);
+    if (ok) sink.Flush();
+  } catch (const WriteFailed& f) {
+    ok = false, e = f.error;
+  } catch (...) {
+    // Whatever stopped the content from being made leaves no temporary behind.
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
+  }
   // On the disk before the rename, so a crash leaves the old file or the new one, never an empty one.
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  int e = errno;
+  if (ok && ::fsync(fd) != 0) ok = false, e = errno;
   if (::close(fd) != 0 && ok) ok = false, e = errno;
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, e = errno;
   if (!ok) {
