@@ -187,3 +187,38 @@ BENCHMARK(PerItem)
     ->Iterations(1);
 
 }  // namespace
+
+namespace {
+
+// `--out` on n top-level items (PerItem's document), written as read (length changes nothing)
+// or compressed: the peak memory beside that of the same run without --out.
+void Out(benchmark::State& state) {
+  static const char* targets[] = {"", "out.svg", "out.svgz"};
+  const std::string target = targets[state.range(0)];
+  const int n = static_cast<int>(state.range(1));
+  const fs::path dir = fs::temp_directory_path() / ("ralo-bench-out-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "root");
+  cli::Options o;
+  o.root = (dir / "root").string();
+  o.doc = huge::WriteItems(dir / "doc.svg", n);
+  if (!target.empty()) o.out = (dir / target).string();
+  o.tool = "length";
+  double peak = 0;
+  for (auto _ : state) {
+    const Result r = RunChild(o);
+    if (!r.ok) state.SkipWithError("ralo failed");
+    state.SetIterationTime(r.seconds);
+    peak = std::max(peak, r.peakMiB);
+  }
+  state.counters["items"] = n;
+  state.counters["peak_MiB"] = peak;
+  fs::remove_all(dir);
+}
+BENCHMARK(Out)
+    ->ArgNames({"out", "items"})  // out: 0 none, 1 .svg, 2 .svgz
+    ->ArgsProduct({{0, 1, 2}, {100000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
