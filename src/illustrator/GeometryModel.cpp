@@ -33,6 +33,13 @@ void SetCodes(TBezierNodeData& n, uint64_t codes) {
 bool Corner(const TBezierNodeData& n) {
   return Bits(n.plx) == Bits(n.X) && Bits(n.prx) == Bits(n.X) && Bits(n.ply) == Bits(n.Y) && Bits(n.pry) == Bits(n.Y);
 }
+bool SameBits(const TBezierNodeData& a, const TBezierNodeData& b) {
+  return Bits(a.X) == Bits(b.X) && Bits(a.Y) == Bits(b.Y) && Bits(a.plx) == Bits(b.plx) && Bits(a.ply) == Bits(b.ply) &&
+         Bits(a.prx) == Bits(b.prx) && Bits(a.pry) == Bits(b.pry) && Codes(a) == Codes(b);
+}
+// Whole nodes of up to this many words are copied to give back the room of a closing copy; a
+// longer path keeps that room rather than hold two copies of itself for a moment.
+constexpr size_t kSmall = 7 * 4096;
 void AppendWhole(std::vector<uint64_t>& data, const TBezierNodeData& n) {
   for (double v : {n.X, n.Y, n.plx, n.ply, n.prx, n.pry}) data.push_back(Bits(v));
   data.push_back(Codes(n));
@@ -41,33 +48,33 @@ void AppendWhole(std::vector<uint64_t>& data, const TBezierNodeData& n) {
 }  // namespace
 
 void TBezierNodes::assign(const TBezierNodeData* first, const TBezierNodeData* last) {
-  data_.clear();
-  corners_ = true;
-  if (first == last) {
-    data_.shrink_to_fit();
-    return;
-  }
-  const uint64_t codes = Codes(*first);
-  corners_ = std::all_of(first, last, [codes](const TBezierNodeData& n) { return Corner(n) && Codes(n) == codes; });
-  const size_t n = static_cast<size_t>(last - first);
   std::vector<uint64_t> data;
-  data.reserve(corners_ ? 2 * n + 1 : kWhole * n);
-  for (const TBezierNodeData* p = first; p != last; ++p) {
-    if (corners_)
-      data.push_back(Bits(p->X)), data.push_back(Bits(p->Y));
-    else
-      AppendWhole(data, *p);
+  corners_ = true;
+  closes_ = last - first >= 2 && SameBits(*first, last[-1]);
+  if (closes_) --last;
+  if (first != last) {
+    const uint64_t codes = Codes(*first);
+    corners_ = std::all_of(first, last, [codes](const TBezierNodeData& n) { return Corner(n) && Codes(n) == codes; });
+    const size_t n = static_cast<size_t>(last - first);
+    data.reserve(corners_ ? 2 * n + 1 : kWhole * n);
+    for (const TBezierNodeData* p = first; p != last; ++p) {
+      if (corners_)
+        data.push_back(Bits(p->X)), data.push_back(Bits(p->Y));
+      else
+        AppendWhole(data, *p);
+    }
+    if (corners_) data.push_back(codes);
   }
-  if (corners_) data.push_back(codes);
   data_.swap(data);
 }
 
-size_t TBezierNodes::size() const {
+size_t TBezierNodes::Stored() const {
   if (data_.empty()) return 0;
   return corners_ ? (data_.size() - 1) / 2 : data_.size() / kWhole;
 }
 
 TBezierNodeData TBezierNodes::operator[](size_t i) const {
+  if (closes_ && i == Stored()) i = 0;
   TBezierNodeData n;
   if (corners_) {
     n.X = n.plx = n.prx = Value(data_[2 * i]);
@@ -84,6 +91,15 @@ TBezierNodeData TBezierNodes::operator[](size_t i) const {
 
 void TBezierNodes::push_back(const TBezierNodeData& node) {
   if (data_.empty()) return assign(&node, &node + 1);
+  if (closes_) {
+    // The copy of the first node is no longer last: it is kept like any other.
+    closes_ = false;
+    Append((*this)[0]);
+  }
+  Append(node);
+}
+
+void TBezierNodes::Append(const TBezierNodeData& node) {
   if (corners_ && Corner(node) && Codes(node) == data_.back()) {
     const uint64_t codes = data_.back();
     data_.back() = Bits(node.X);
@@ -94,8 +110,8 @@ void TBezierNodes::push_back(const TBezierNodeData& node) {
   if (corners_) {
     // The first node that is no plain corner with the same codes: every node is kept whole.
     std::vector<uint64_t> whole;
-    whole.reserve(kWhole * (size() + 1));
-    for (size_t i = 0; i < size(); ++i) AppendWhole(whole, (*this)[i]);
+    whole.reserve(kWhole * (Stored() + 1));
+    for (size_t i = 0; i < Stored(); ++i) AppendWhole(whole, (*this)[i]);
     data_.swap(whole);
     corners_ = false;
   }
@@ -105,6 +121,7 @@ void TBezierNodes::push_back(const TBezierNodeData& node) {
 void TBezierNodes::AssignWhole(size_t n) {
   std::vector<uint64_t>(kWhole * n, 0).swap(data_);
   corners_ = n == 0;
+  closes_ = false;
 }
 
 void TBezierNodes::Set(size_t i, const TBezierNodeData& node) {
@@ -114,12 +131,21 @@ void TBezierNodes::Set(size_t i, const TBezierNodeData& node) {
 }
 
 void TBezierNodes::Pack() {
-  if (corners_ || data_.empty()) return;
-  const size_t n = size();
+  if (corners_ || closes_ || data_.empty()) return;
+  size_t n = Stored();
+  if (n >= 2 && std::equal(data_.begin(), data_.begin() + kWhole, data_.end() - kWhole)) {
+    closes_ = true;
+    --n;
+    data_.resize(kWhole * n);
+  }
   const uint64_t codes = data_[kWhole - 1];
   for (size_t i = 0; i < n; ++i) {
     const uint64_t* w = &data_[kWhole * i];
-    if (w[2] != w[0] || w[4] != w[0] || w[3] != w[1] || w[5] != w[1] || w[6] != codes) return;
+    if (w[2] != w[0] || w[4] != w[0] || w[3] != w[1] || w[5] != w[1] || w[6] != codes) {
+      // Whole nodes: the room of the closing copy is given back when that costs little to copy.
+      if (closes_ && data_.size() <= kSmall) data_.shrink_to_fit();
+      return;
+    }
   }
   std::vector<uint64_t> packed;
   packed.reserve(2 * n + 1);

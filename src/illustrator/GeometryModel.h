@@ -89,8 +89,8 @@ class TIndexIterator {
 // The Bezier nodes of a sub-path, read as values. When every node is a plain corner (both
 // handles on its anchor, bit for bit) and all share one Type_ and one Selected, as the nodes of
 // rectangles and polygons do, two numbers a node are kept and the codes once (16 bytes a node
-// instead of 56); any other sequence keeps whole nodes. A node reads back as the same bits
-// either way.
+// instead of 56); any other sequence keeps whole nodes. A last node that is a copy of the first,
+// as a closed path's is, is not kept again. A node reads back as the same bits either way.
 class TBezierNodes {
  public:
   using value_type = TBezierNodeData;
@@ -106,7 +106,7 @@ class TBezierNodes {
   // Replaces the nodes with those of [first, last), in the form they allow, in storage of their size.
   void assign(const TBezierNodeData* first, const TBezierNodeData* last);
 
-  size_t size() const;
+  size_t size() const { return Stored() + closes_; }
   bool empty() const { return data_.empty(); }
   TBezierNodeData operator[](size_t i) const;
   TBezierNodeData front() const { return (*this)[0]; }
@@ -121,15 +121,19 @@ class TBezierNodes {
   void AssignWhole(size_t n);
   void Set(size_t i, const TBezierNodeData& node);  // only between AssignWhole and Pack
   void Pack();
-  void clear() { data_.clear(), corners_ = true; }
-  // Whether the nodes are kept two numbers a node.
+  void clear() { data_.clear(), corners_ = true, closes_ = false; }
+  // Whether the nodes are kept two numbers a node; whether the last one is the first read again.
   bool Compact() const { return corners_ && !data_.empty(); }
+  bool LastIsFirst() const { return closes_; }
 
  private:
   static constexpr size_t kWhole = 7;  // words a whole node takes: six coordinates and the codes
-  // The bits of x and y of each node, then the codes; or kWhole words a node.
+  size_t Stored() const;
+  void Append(const TBezierNodeData& node);
+  // The bits of x and y of each node kept, then the codes; or kWhole words a node.
   std::vector<uint64_t> data_;
   bool corners_ = true;
+  bool closes_ = false;  // one node more than kept: a copy of the first
 };
 
 // A read-only sequence that a sub-path computes from its Bezier nodes when it is read: the control

@@ -190,31 +190,48 @@ TEST_F(CollectionTest, ThePolygonSegmentsAndIntegerNodesFollowTheNodes) {
 }
 
 // Nodes read back as the same bits they were stored with, in whichever form they are kept: filled
-// whole, packed, grown one at a time into the other form. A node is packed only when its handles
-// are its anchor's very bits (-0 is no 0) and its codes are everyone's.
+// whole, packed, grown one at a time into the other form, with a closing copy of the first node
+// kept once or grown past. A node is packed only when its handles are its anchor's very bits (-0
+// is no 0) and its codes are everyone's; a last node is the first's copy only when all its bits are.
 TEST(BezierNodes, NodesReadBackAsTheirBitsInEitherForm) {
   const double nan = std::nan("7"), negZero = -0.0;
   auto corner = [](double x, double y, int32_t type = 2, int32_t sel = 0) {
     return TBezierNodeData{x, y, x, y, x, y, type, sel};
   };
+  const TBezierNodeData curve{3, 4, 1, 2, 5, 6, 1, 0};
   struct Case {
     const char* what;
     std::vector<TBezierNodeData> nodes;
-    bool compact;
+    bool compact, lastIsFirst;
   };
   const Case cases[] = {
-      {"empty", {}, false},
-      {"a rectangle", {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1), corner(0, 0)}, true},
-      {"corners with a not-a-number", {corner(nan, 1), corner(2, nan)}, true},
-      {"one node selected", {corner(0, 0), corner(1, 0, 2, 4), corner(1, 1)}, false},
-      {"one other point type", {corner(0, 0), corner(1, 0, 1, 0)}, false},
-      {"a handle at -0 on an anchor at 0", {corner(0, 0), {0, 5, negZero, 5, 0, 5, 2, 0}}, false},
-      {"a curve in the middle", {corner(0, 0), {3, 4, 1, 2, 5, 6, 1, 0}, corner(9, 9)}, false},
-      {"negative codes", {corner(1, 2, -1, INT32_MIN), corner(3, 4, -1, INT32_MIN)}, true},
+      {"empty", {}, false, false},
+      {"a rectangle", {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1), corner(0, 0)}, true, true},
+      {"an open polyline", {corner(0, 0), corner(1, 0), corner(1, 1)}, true, false},
+      {"two equal nodes", {corner(5, 5), corner(5, 5)}, true, true},
+      {"a closing node selected", {corner(0, 0), corner(1, 0), corner(0, 0, 2, 1)}, false, false},
+      {"a closing node at -0", {corner(0, 0), corner(1, 0), corner(negZero, 0)}, true, false},
+      {"corners with a not-a-number", {corner(nan, 1), corner(2, nan)}, true, false},
+      {"one node selected", {corner(0, 0), corner(1, 0, 2, 4), corner(1, 1)}, false, false},
+      {"one other point type", {corner(0, 0), corner(1, 0, 1, 0)}, false, false},
+      {"a handle at -0 on an anchor at 0", {corner(0, 0), {0, 5, negZero, 5, 0, 5, 2, 0}}, false, false},
+      {"a curve in the middle", {corner(0, 0), curve, corner(9, 9)}, false, false},
+      {"a closed curve", {curve, corner(9, 9), curve}, false, true},
+      {"negative codes", {corner(1, 2, -1, INT32_MIN), corner(3, 4, -1, INT32_MIN)}, true, false},
   };
   auto bits = [](const TBezierNodeData& n) {
     auto b = [](double v) { return std::bit_cast<uint64_t>(v); };
     return std::tuple(b(n.X), b(n.Y), b(n.plx), b(n.ply), b(n.prx), b(n.pry), n.Type_, n.Selected);
+  };
+  auto expectNodes = [&](const TBezierNodes& b, const std::vector<TBezierNodeData>& nodes, const std::string& what) {
+    ASSERT_EQ(b.size(), nodes.size()) << what;
+    EXPECT_EQ(b.empty(), nodes.empty()) << what;
+    size_t i = 0;
+    for (const TBezierNodeData& n : b) {
+      EXPECT_EQ(bits(n), bits(nodes[i])) << what << ", node " << i;
+      EXPECT_EQ(bits(b[i]), bits(n));
+      ++i;
+    }
   };
   for (const Case& c : cases) {
     TBezierNodes assigned, grown, set;
@@ -224,15 +241,20 @@ TEST(BezierNodes, NodesReadBackAsTheirBitsInEitherForm) {
     for (size_t i = 0; i < c.nodes.size(); ++i) set.Set(i, c.nodes[i]);
     set.Pack();
     const TBezierNodes copied = set;
-    for (const TBezierNodes* b : {&std::as_const(assigned), &std::as_const(grown), &std::as_const(set), &copied}) {
+    for (const TBezierNodes* b : {&std::as_const(assigned), &std::as_const(set), &copied}) {
       EXPECT_EQ(b->Compact(), c.compact) << c.what;
-      ASSERT_EQ(b->size(), c.nodes.size()) << c.what;
-      size_t i = 0;
-      for (const TBezierNodeData& n : *b) {
-        EXPECT_EQ(bits(n), bits(c.nodes[i])) << c.what << ", node " << i;
-        EXPECT_EQ(bits((*b)[i]), bits(n));
-        ++i;
-      }
+      EXPECT_EQ(b->LastIsFirst(), c.lastIsFirst) << c.what;
+      expectNodes(*b, c.nodes, c.what);
+    }
+    expectNodes(grown, c.nodes, std::string(c.what) + ", grown");
+    // A node after them: the closing copy becomes a node like the others.
+    std::vector<TBezierNodeData> more = c.nodes;
+    for (const TBezierNodeData& n : {corner(7, 8), curve}) {
+      more.push_back(n);
+      assigned.push_back(n);
+      set.push_back(n);
+      expectNodes(assigned, more, std::string(c.what) + ", one more");
+      expectNodes(set, more, std::string(c.what) + ", one more");
     }
   }
 }
