@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -198,19 +199,28 @@ TEST_F(SvgStream, AWriteThatFailsHalfWayKeepsTheOldFileAndSaysWhy) {
   ASSERT_TRUE(doc);
   const fs::path target = dir / "out.svg";
   std::ofstream(target) << "old";
-  // The file size limit stands for a full disk, in a process of its own.
+  // The file size limit stands for a full disk, in a process of its own; its signal does not end
+  // the program.
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
     const rlimit r{1 << 20, 1 << 20};
     ::setrlimit(RLIMIT_FSIZE, &r);
     std::string error;
-    const bool saved = host::svg::SaveSvg(*doc, target.string(), error);
-    ::_exit(!saved && error.find("File too large") != std::string::npos ? 0 : 1);
+    const bool told = !host::svg::SaveSvg(*doc, target.string(), error) && error.find("File too large") != std::string::npos;
+    if (!told) std::fprintf(stderr, "saved, or not with the reason: %s\n", error.c_str());
+    ::_exit(told ? 0 : 1);
   }
+  // It ends within a deadline, or is ended.
+  const int ends = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  ASSERT_GE(ends, 0);
+  pollfd p{ends, POLLIN, 0};
+  const bool ended = ::poll(&p, 1, 60000) == 1;
+  if (!ended) ::kill(pid, SIGKILL);
+  ::close(ends);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed with the reason";
+  ASSERT_TRUE(ended) << "the save did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed with the reason; status " << status;
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2) << "master.svg and out.svg, no temporary";

@@ -64,32 +64,33 @@ class FileSink : public ByteSink {
   std::string buffer_;
 };
 
-// SIGPIPE held back while a FIFO is written: a reader that goes away makes the write fail with
-// EPIPE, which is reported, instead of ending the program. A SIGPIPE raised meanwhile is taken.
-class HoldSigpipe {
+// The signals a failed write raises held back while a file is written: a FIFO's reader that
+// goes away (SIGPIPE) or a file size limit that is reached (SIGXFSZ) makes the write fail with
+// EPIPE or EFBIG, which is reported with the old file kept, instead of ending the program with
+// a temporary left behind. Such a signal raised meanwhile is taken.
+class HoldWriteSignals {
  public:
-  HoldSigpipe() {
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
+  HoldWriteSignals() {
     sigset_t pending;
+    sigemptyset(&held_);
     sigpending(&pending);
     // One already pending is not ours to take.
-    active_ = !sigismember(&pending, SIGPIPE) && ::pthread_sigmask(SIG_BLOCK, &pipe, &saved_) == 0;
+    for (int s : {SIGPIPE, SIGXFSZ})
+      if (!sigismember(&pending, s)) sigaddset(&held_, s);
+    active_ = ::pthread_sigmask(SIG_BLOCK, &held_, &saved_) == 0;
   }
-  ~HoldSigpipe() {
+  ~HoldWriteSignals() {
     if (!active_) return;
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
+    const int e = errno;  // what the write reports
     const timespec now{0, 0};
-    while (::sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+    while (::sigtimedwait(&held_, nullptr, &now) > 0) {
     }
     ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    errno = e;
   }
 
  private:
-  sigset_t saved_{};
+  sigset_t held_{}, saved_{};
   bool active_ = false;
 };
 
@@ -103,7 +104,7 @@ bool WriteInPlace(const std::string& target, const std::function<bool(ByteSink&)
   bool ok = false;
   int e = 0;
   {
-    HoldSigpipe hold;
+    HoldWriteSignals hold;
     try {
       FileSink sink(fd, false);
       ok = produce(sink);
@@ -177,6 +178,7 @@ bool WriteFileFrom(const std::string& path, const std::function<bool(ByteSink&)>
   if (exists) ::fchmod(fd, st.st_mode & 07777);
   bool ok = false;
   int e = 0;
+  HoldWriteSignals hold;
   try {
     FileSink sink(fd, true);
     ok = produce(sink);
