@@ -20,12 +20,12 @@ ObjectRef NewRGBColor() {
   return color;
 }
 
-Variant::Variant(ObjectRef o) : type_(Type::Object), value_(std::move(o)) {}
+Variant::Variant(ObjectRef o) : value_(std::move(o)) {}
 Variant::Variant(std::vector<Variant> a)
-    : type_(Type::Array), value_(std::make_shared<std::vector<Variant>>(std::move(a))) {}
+    : value_(std::make_shared<std::vector<Variant>>(std::move(a))) {}
 
 bool Variant::AsBool() const {
-  switch (type_) {
+  switch (GetType()) {
     case Type::Bool:
     case Type::Int: return Int() != 0;
     case Type::Double: return Double() != 0;
@@ -34,7 +34,7 @@ bool Variant::AsBool() const {
 }
 
 int32_t Variant::AsInt() const {
-  switch (type_) {
+  switch (GetType()) {
     case Type::Bool: return Int() ? -1 : 0;
     case Type::Int: return static_cast<int32_t>(Int());
     case Type::Double:
@@ -45,7 +45,7 @@ int32_t Variant::AsInt() const {
 }
 
 double Variant::AsDouble() const {
-  switch (type_) {
+  switch (GetType()) {
     case Type::Bool: return Int() ? -1.0 : 0.0;
     case Type::Int: return static_cast<double>(Int());
     case Type::Double: return Double();
@@ -54,8 +54,8 @@ double Variant::AsDouble() const {
 }
 
 std::string Variant::AsString() const {
-  switch (type_) {
-    case Type::String: return std::get<std::string>(value_);
+  switch (GetType()) {
+    case Type::String: return *std::get<Text>(value_);
     case Type::Int: return std::to_string(Int());
     case Type::Empty: return {};
     default: Mismatch("a text");
@@ -68,7 +68,7 @@ ObjectRef Variant::AsObject() const {
 }
 
 const std::vector<Variant>& Variant::AsArray() const {
-  if (type_ != Type::Array) Mismatch("an array");
+  if (GetType() != Type::Array) Mismatch("an array");
   return *std::get<Array>(value_);
 }
 

@@ -41,19 +41,19 @@ class Variant {
   enum class Type { Empty, Bool, Int, Double, String, Object, Array };
 
   Variant() = default;
-  Variant(bool b) : type_(Type::Bool), value_(int64_t{b}) {}
-  Variant(int32_t i) : type_(Type::Int), value_(int64_t{i}) {}
-  Variant(double d) : type_(Type::Double), value_(d) {}
-  Variant(const char* s) : type_(Type::String), value_(std::string(s)) {}
-  Variant(std::string s) : type_(Type::String), value_(std::move(s)) {}
+  Variant(bool b) : value_(std::in_place_type<bool>, b) {}
+  Variant(int32_t i) : value_(std::in_place_type<int32_t>, i) {}
+  Variant(double d) : value_(std::in_place_type<double>, d) {}
+  Variant(const char* s) : value_(std::make_shared<const std::string>(s)) {}
+  Variant(std::string s) : value_(std::make_shared<const std::string>(std::move(s))) {}
   Variant(ObjectRef o);
   Variant(std::vector<Variant> a);
   static Variant Point(double x, double y) { return Variant(std::vector<Variant>{x, y}); }
 
-  Type GetType() const { return type_; }
-  bool IsEmpty() const { return type_ == Type::Empty; }
-  bool IsObject() const { return type_ == Type::Object && std::get<ObjectRef>(value_) != nullptr; }
-  bool IsArray() const { return type_ == Type::Array; }
+  Type GetType() const { return static_cast<Type>(value_.index()); }
+  bool IsEmpty() const { return GetType() == Type::Empty; }
+  bool IsObject() const { return GetType() == Type::Object && std::get<ObjectRef>(value_) != nullptr; }
+  bool IsArray() const { return GetType() == Type::Array; }
 
   // Conversions as automation makes them; a value that cannot be converted throws.
   bool AsBool() const;
@@ -66,14 +66,15 @@ class Variant {
   void AsPoint(double& x, double& y) const;
 
  private:
+  using Text = std::shared_ptr<const std::string>;
   using Array = std::shared_ptr<std::vector<Variant>>;
-  int64_t Int() const { return std::get<int64_t>(value_); }
+  // A Boolean or an integer as a number.
+  int64_t Int() const { return GetType() == Type::Bool ? std::get<bool>(value_) : std::get<int32_t>(value_); }
   double Double() const { return std::get<double>(value_); }
 
-  Type type_ = Type::Empty;
-  // One value at a time (Bool and Int are both held as an integer), so that a value costs the
-  // size of its largest kind: the editor hands over arrays of many of them.
-  std::variant<std::monostate, int64_t, double, std::string, ObjectRef, Array> value_;
+  // One value at a time, in the order of Type (its index is the type); a text is held by a shared
+  // reference, so that a value costs 24 bytes: the editor hands over arrays of many of them.
+  std::variant<std::monostate, bool, int32_t, double, Text, ObjectRef, Array> value_;
 };
 
 enum class InvokeKind { Get, Put, Method };
