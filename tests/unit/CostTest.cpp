@@ -84,6 +84,34 @@ TEST(CostModel, NamesCompareByCodeUnitsAndSortingIsStable) {
   EXPECT_EQ(RowName("sign", 0), "sign");
 }
 
+TEST(CostModel, RowNamesKeepTheirTextThroughCopiesAndAssignments) {
+  // Empty, in place (up to 14 bytes), just past it, long, and UTF-8 with a zero byte inside.
+  const std::string texts[] = {"", "a", std::string(14, 'x'), std::string(15, 'y'), std::string(300, 'z'),
+                               std::string("\xD0\xA1\0b", 4) + std::string(20, 'q')};
+  for (const std::string& t : texts) {
+    RowText a(t);
+    EXPECT_EQ(std::string(a), t);
+    EXPECT_EQ(a.size(), t.size());
+    RowText b = a;  // a copy, then the first one is given another text
+    a = "other";
+    EXPECT_EQ(std::string(b), t);
+    EXPECT_EQ(a, "other");
+    RowText c;
+    c = b;
+    c = c;  // to itself
+    RowText d(std::move(b));
+    EXPECT_EQ(std::string(c), t);
+    EXPECT_EQ(std::string(d), t);
+    d = std::move(c);
+    EXPECT_EQ(std::string(d), t);
+    for (const std::string& u : texts) {  // each kind over each kind
+      RowText e(t);
+      e = RowText(u);
+      EXPECT_EQ(std::string(e), u);
+    }
+  }
+}
+
 class CostToolTest : public EditorTest {
  protected:
   TeCostFm* Window() {

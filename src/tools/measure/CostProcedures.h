@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/measure/RowText.h"
 #include "ui/vcl/Graphics.h"
 
 namespace tools {
@@ -32,7 +33,7 @@ struct TParameters {
 struct TCostItemData {
   TColor Color = 0;
   int SbpCount = 0;
-  std::string Name;
+  RowText Name;
   double Width = 0, Height = 0, Area = 0, AreaD = 0, Length = 0, LengthD = 0;
 };
 
@@ -41,13 +42,12 @@ struct TCostData {
   std::vector<TCostItemData> Item;
 };
 
-// One record per priced row; the integers sit together ahead of the name so that the record has
-// no padding but its end.
+// One record per priced row; the integers sit together ahead of the name.
 struct TFormSingleData {
   TColor Color = 0;
   int MediaPriceComboItemIndex = 0;
   int CutPriceComboItemIndex = 0;
-  std::string Name;
+  RowText Name;
   double MediaLength = 0;
   double MediaPriceComboValue = 0;
   double MediaPriceValue = 0;
