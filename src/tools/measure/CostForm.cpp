@@ -179,15 +179,22 @@ void TeCostFm::DrawIcons() {
   // Rows of one colour and one marking show the same icon: the list holds each once and a row
   // refers to it by index.
   ImageList1->Clear();
-  icon.assign(static_cast<size_t>(D.Count) + 1, -1);
-  std::map<std::pair<TColor, bool>, int> drawn;
+  iconIndex.clear();
+  iconMediaWidth = P.MediaWidth;
   for (int k = 1; k <= D.Count; ++k) {
     const TCostItemData& s = D.Item[static_cast<size_t>(order[static_cast<size_t>(k)])];
-    const std::pair<TColor, bool> key{s.Color, s.Width > P.MediaWidth};
-    auto [it, added] = drawn.try_emplace(key, ImageList1->Count());
-    if (added) ImageList1->Add(CostRowIcon(key.first, key.second));
-    icon[static_cast<size_t>(k)] = it->second;
+    const std::pair<TColor, bool> key{s.Color, s.Width > iconMediaWidth};
+    if (iconIndex.try_emplace(key, ImageList1->Count()).second) ImageList1->Add(CostRowIcon(key.first, key.second));
   }
+}
+
+int TeCostFm::IconOf(int k) const {
+  if (k < 1 || k > D.Count || static_cast<size_t>(k) >= order.size()) return -1;
+  const size_t shape = static_cast<size_t>(order[static_cast<size_t>(k)]);
+  if (shape >= D.Item.size()) return -1;
+  const TCostItemData& s = D.Item[shape];
+  auto it = iconIndex.find({s.Color, s.Width > iconMediaWidth});
+  return it == iconIndex.end() ? -1 : it->second;
 }
 
 void TeCostFm::SizeWindow() {
@@ -211,7 +218,7 @@ class CostCells {
 
   vcl::ListItem Row(int k) const {
     const TFormSingleData& r = f_.FD.Item[static_cast<size_t>(k)];
-    vcl::ListItem item{std::to_string(k), {}, f_.icon.size() > static_cast<size_t>(k) ? f_.icon[static_cast<size_t>(k)] : -1};
+    vcl::ListItem item{std::to_string(k), {}, f_.IconOf(k)};
     item.SubItems.reserve(10);
     for (int c = 1; c < 10; ++c)
       if (P.ShowColumn[c]) item.SubItems.push_back(Cell(r, c));

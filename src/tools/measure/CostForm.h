@@ -2,6 +2,8 @@
 // clipboard, CSV export and the settings window.
 #pragma once
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "tools/measure/CostProcedures.h"
@@ -27,8 +29,9 @@ class TeCostFm : public vcl::Form {
   TCostData D;
   TFormData FD;
   std::vector<int> order;
-  // Each row's icon (1-based, as FD): an index into ImageList1, which holds each distinct icon once.
-  std::vector<int> icon;
+  // The index in ImageList1 of each distinct icon, by colour and marking: the list holds each once.
+  std::map<std::pair<TColor, bool>, int> iconIndex;
+  double iconMediaWidth = 0;  // the sheet width the icons were marked against
   TPriceData PriceSheet;
   TPriceData PriceService;
 
@@ -50,6 +53,8 @@ class TeCostFm : public vcl::Form {
 
   void BuildColumns();
   void DrawIcons();
+  // The image of row k (1-based, as FD), or -1.
+  int IconOf(int k) const;
   void SizeWindow();
   // Texts of the copies and of the totals row.
   std::string MaterialTotalText(int cut) const;
