@@ -24,6 +24,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "Document.h"
+#include "FifoReader.h"
 #include "SvgGzip.h"
 #include "SvgImport.h"
 #include "SvgSplice.h"
@@ -225,10 +226,21 @@ TEST_F(SvgStream, AWriteThatFailsHalfWayKeepsTheOldFileAndSaysWhy) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2) << "master.svg and out.svg, no temporary";
 
-  // A reader that takes a few bytes and goes: the write fails with a broken pipe, and the
-  // program goes on.
+  // Into a FIFO, which cannot be started over, the edited document comes whole, as written
+  // into a string.
   const fs::path fifo = dir / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    std::string whole, error;
+    ASSERT_TRUE(host::svg::WriteSvg(*doc, whole, error)) << error;
+    FifoReader all(fifo.string());
+    ASSERT_TRUE(all.Opened());
+    EXPECT_TRUE(host::svg::SaveSvg(*doc, fifo.string(), error)) << error;
+    EXPECT_TRUE(all.Wait() == whole) << "the bytes read from the FIFO are those written whole";
+  }
+
+  // A reader that takes a few bytes and goes: the write fails with a broken pipe, and the
+  // program goes on.
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   std::thread take([&] {
