@@ -275,7 +275,7 @@ void PathPoints::Settle(bool full) {
     }
     body_ = std::move(own);
   }
-  body_->boxKept = false;
+  body_->kept.reset();
   // The same sums as on whole points: a plain corner's directions are its anchor.
   if (moved_) {
     for (auto& p : body_->points) {
@@ -308,15 +308,15 @@ void PathPoints::Translate(double dx, double dy) {
 }
 
 const PointsBox* PathPoints::KeptBox(bool closed) const {
-  if (!body_ || moved_ || !body_->boxKept || body_->boxClosed != closed) return nullptr;
-  return &body_->box;
+  if (!body_ || moved_ || !body_->kept || body_->kept->closed != closed) return nullptr;
+  return &body_->kept->box;
 }
 
 void PathPoints::KeepBox(bool closed, const PointsBox& box) const {
   if (!body_ || moved_) return;
-  body_->box = box;
-  body_->boxClosed = closed;
-  body_->boxKept = true;
+  // A short path's box is found again in less time than keeping it costs memory.
+  if (size() < kKeptBoxPoints) return;
+  body_->kept = std::make_unique<Body::Kept>(Body::Kept{box, closed});
 }
 
 ItemPtr Item::Path(std::vector<PathPoint> pts, bool closed) {

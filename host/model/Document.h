@@ -273,7 +273,8 @@ class PathPoints {
   bool Shares(const PathPoints& o) const { return body_ && body_ == o.body_; }
 
   // The box kept for these points read as a path closed or not; null when none is kept or the
-  // points are read with a pending move.
+  // points are read with a pending move. Paths of fewer than kKeptBoxPoints points keep none.
+  static constexpr size_t kKeptBoxPoints = 32;
   const PointsBox* KeptBox(bool closed) const;
   void KeepBox(bool closed, const PointsBox& box) const;
 
@@ -287,11 +288,13 @@ class PathPoints {
   struct Body {
     std::vector<PathPoint> points;     // the points, unless every one is a plain corner
     std::unique_ptr<Anchor[]> corners;  // else the points as plain corners, cornerCount of them
-    // The box of the stored points, for `boxClosed`, while `boxKept`.
-    mutable PointsBox box{};
+    // The box of the stored points, for `closed`, once asked for (kept for long paths only).
+    struct Kept {
+      PointsBox box;
+      bool closed;
+    };
+    mutable std::unique_ptr<Kept> kept;
     uint32_t cornerCount = 0;
-    mutable bool boxKept = false;
-    mutable bool boxClosed = false;
   };
   // Gives the path its own points with the pending offset stored in them; `full` also turns plain
   // corners into whole points, for the writable accessors.
