@@ -257,8 +257,7 @@ PathPoints& PathPoints::operator=(std::vector<PathPoint> pts) {
   } else {
     body_->points = std::move(pts);
   }
-  dx_ = dy_ = 0;
-  moved_ = false;
+  move_.reset();
   return *this;
 }
 
@@ -277,14 +276,14 @@ void PathPoints::Settle(bool full) {
   }
   body_->kept.reset();
   // The same sums as on whole points: a plain corner's directions are its anchor.
-  if (moved_) {
+  if (move_) {
+    const double dx = move_->dx, dy = move_->dy;
     for (auto& p : body_->points) {
-      p.ax += dx_, p.lx += dx_, p.rx += dx_;
-      p.ay += dy_, p.ly += dy_, p.ry += dy_;
+      p.ax += dx, p.lx += dx, p.rx += dx;
+      p.ay += dy, p.ly += dy, p.ry += dy;
     }
-    for (uint32_t i = 0; i < body_->cornerCount; ++i) body_->corners[i].x += dx_, body_->corners[i].y += dy_;
-    dx_ = dy_ = 0;
-    moved_ = false;
+    for (uint32_t i = 0; i < body_->cornerCount; ++i) body_->corners[i].x += dx, body_->corners[i].y += dy;
+    move_.reset();
   }
   if (full && body_->cornerCount) {
     body_->points.reserve(body_->cornerCount);
@@ -302,18 +301,17 @@ std::vector<PathPoint>& PathPoints::Edit() {
 
 void PathPoints::Translate(double dx, double dy) {
   if (empty()) return;
-  if (moved_) Settle(false);
-  dx_ = dx, dy_ = dy;
-  moved_ = true;
+  if (move_) Settle(false);
+  move_ = std::make_unique<Offset>(Offset{dx, dy});
 }
 
 const PointsBox* PathPoints::KeptBox(bool closed) const {
-  if (!body_ || moved_ || !body_->kept || body_->kept->closed != closed) return nullptr;
+  if (!body_ || move_ || !body_->kept || body_->kept->closed != closed) return nullptr;
   return &body_->kept->box;
 }
 
 void PathPoints::KeepBox(bool closed, const PointsBox& box) const {
-  if (!body_ || moved_) return;
+  if (!body_ || move_) return;
   // A short path's box is found again in less time than keeping it costs memory.
   if (size() < kKeptBoxPoints) return;
   body_->kept = std::make_unique<Body::Kept>(Body::Kept{box, closed});

@@ -240,6 +240,13 @@ class PathPoints {
   };
 
   PathPoints() = default;
+  PathPoints(const PathPoints& o) : body_(o.body_), move_(o.move_ ? std::make_unique<Offset>(*o.move_) : nullptr) {}
+  PathPoints(PathPoints&&) noexcept = default;
+  PathPoints& operator=(const PathPoints& o) {
+    if (this != &o) body_ = o.body_, move_ = o.move_ ? std::make_unique<Offset>(*o.move_) : nullptr;
+    return *this;
+  }
+  PathPoints& operator=(PathPoints&&) noexcept = default;
   PathPoints(std::vector<PathPoint> pts);  // NOLINT: reads like a vector
   PathPoints(std::initializer_list<PathPoint> pts) : PathPoints(std::vector<PathPoint>(pts)) {}
   PathPoints& operator=(std::vector<PathPoint> pts);
@@ -249,9 +256,10 @@ class PathPoints {
   bool empty() const { return size() == 0; }
   PathPoint operator[](size_t i) const {
     PathPoint p = body_->cornerCount ? PathPoint::Corner(body_->corners[i].x, body_->corners[i].y) : body_->points[i];
-    if (moved_) {
-      p.ax += dx_, p.lx += dx_, p.rx += dx_;
-      p.ay += dy_, p.ly += dy_, p.ry += dy_;
+    if (move_) {
+      const double dx = move_->dx, dy = move_->dy;
+      p.ax += dx, p.lx += dx, p.rx += dx;
+      p.ay += dy, p.ly += dy, p.ry += dy;
     }
     return p;
   }
@@ -300,9 +308,12 @@ class PathPoints {
   // corners into whole points, for the writable accessors.
   void Settle(bool full);
 
+  // The pending move, added to each coordinate as it is read; none for a path that was not moved.
+  struct Offset {
+    double dx, dy;
+  };
   std::shared_ptr<Body> body_;
-  double dx_ = 0, dy_ = 0;
-  bool moved_ = false;
+  std::unique_ptr<Offset> move_;
 };
 
 struct Item {
