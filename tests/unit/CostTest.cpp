@@ -192,6 +192,20 @@ TEST_F(CostToolTest, RowsOfOneColourAndMarkingShareOneIcon) {
   EXPECT_EQ(rows[4].ImageIndex, -1);
 }
 
+TEST_F(CostToolTest, ARowThePricedRowsNoLongerHaveShowsEmpty) {
+  editor.document = fx::Selected({Box(10, 10, "a"), Box(20, 10, "b")});
+  entry::RunStarter(4);
+  TeCostFm* w = Window();
+  ASSERT_NE(w, nullptr);
+  w->FD.Item.resize(2);  // row 2 dropped from the model without filling the list again
+  const auto& rows = w->ListView1->Items();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].SubItems[0], "a");
+  EXPECT_EQ(rows[1].Caption, "2");
+  EXPECT_TRUE(rows[1].SubItems.empty());
+  EXPECT_EQ(rows[1].ImageIndex, -1);
+}
+
 TEST_F(CostToolTest, CutAndShortestFormsInTheRowsTotalsAndCopies) {
   WriteFile("ini/AI/Cost/Sheet.ini", "[Plain]\r\nCost=0\r\n");
   WriteFile("ini/AI/Cost/Cut.ini", "[Cut]\r\nCost=0\r\n");

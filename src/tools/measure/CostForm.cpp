@@ -217,6 +217,8 @@ class CostCells {
   explicit CostCells(const TeCostFm& f) : f_(f), P(f.P) {}
 
   vcl::ListItem Row(int k) const {
+    // The rows are read when shown: a row the priced rows no longer have shows empty.
+    if (k < 1 || static_cast<size_t>(k) >= f_.FD.Item.size()) return {std::to_string(k), {}, -1};
     const TFormSingleData& r = f_.FD.Item[static_cast<size_t>(k)];
     vcl::ListItem item{std::to_string(k), {}, f_.IconOf(k)};
     item.SubItems.reserve(10);
