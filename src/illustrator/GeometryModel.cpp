@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <stdexcept>
 #include <type_traits>
 
 namespace illustrator {
@@ -40,48 +41,79 @@ bool SameBits(const TBezierNodeData& a, const TBezierNodeData& b) {
 // Whole nodes of up to this many words are copied to give back the room of a closing copy; a
 // longer path keeps that room rather than hold two copies of itself for a moment.
 constexpr size_t kSmall = 7 * 4096;
-void AppendWhole(std::vector<uint64_t>& data, const TBezierNodeData& n) {
-  for (double v : {n.X, n.Y, n.plx, n.ply, n.prx, n.pry}) data.push_back(Bits(v));
-  data.push_back(Codes(n));
+// Writes a whole node's seven words; returns the word after them.
+uint64_t* PutWhole(uint64_t* w, const TBezierNodeData& n) {
+  for (double v : {n.X, n.Y, n.plx, n.ply, n.prx, n.pry}) *w++ = Bits(v);
+  *w++ = Codes(n);
+  return w;
 }
 
 }  // namespace
 
-void TBezierNodes::assign(const TBezierNodeData* first, const TBezierNodeData* last) {
-  std::vector<uint64_t> data;
-  corners_ = true;
-  closes_ = last - first >= 2 && SameBits(*first, last[-1]);
-  if (closes_) --last;
-  if (first != last) {
-    const uint64_t codes = Codes(*first);
-    corners_ = std::all_of(first, last, [codes](const TBezierNodeData& n) { return Corner(n) && Codes(n) == codes; });
-    const size_t n = static_cast<size_t>(last - first);
-    data.reserve(corners_ ? 2 * n + 1 : kWhole * n);
-    for (const TBezierNodeData* p = first; p != last; ++p) {
-      if (corners_)
-        data.push_back(Bits(p->X)), data.push_back(Bits(p->Y));
-      else
-        AppendWhole(data, *p);
-    }
-    if (corners_) data.push_back(codes);
-  }
-  data_.swap(data);
+TBezierNodes::TBezierNodes(const TBezierNodes& other) : meta_(other.meta_ & ~kGrown) {
+  const size_t words = other.Words();
+  if (words == 0) return;
+  words_ = new uint64_t[words];
+  std::copy(other.words_, other.words_ + words, words_);
 }
 
-size_t TBezierNodes::Stored() const {
-  if (data_.empty()) return 0;
-  return corners_ ? (data_.size() - 1) / 2 : data_.size() / kWhole;
+TBezierNodes& TBezierNodes::operator=(const TBezierNodes& other) {
+  if (this != &other) TBezierNodes(other).Swap(*this);
+  return *this;
+}
+
+TBezierNodes& TBezierNodes::operator=(TBezierNodes&& other) noexcept {
+  TBezierNodes(std::move(other)).Swap(*this);
+  return *this;
+}
+
+size_t TBezierNodes::Words() const { return WordsFor(Stored(), meta_ & kCorners); }
+
+void TBezierNodes::Resize(size_t nodes, bool corners, bool grown) {
+  if (nodes > kCount) throw std::length_error("a path of more nodes than a sub-path keeps");
+  const size_t keep = std::min(Words(), WordsFor(nodes, corners));
+  const size_t words = WordsFor(nodes, corners);
+  const size_t room = grown ? std::bit_ceil(words) : words;
+  const size_t had = (meta_ & kGrown) ? std::bit_ceil(Words()) : Words();
+  if (room != had || corners != static_cast<bool>(meta_ & kCorners)) {
+    uint64_t* fresh = room ? new uint64_t[room] : nullptr;
+    std::copy(words_, words_ + keep, fresh);
+    delete[] words_;
+    words_ = fresh;
+  }
+  meta_ = static_cast<uint32_t>(nodes) | (corners ? kCorners : 0) | (grown && words ? kGrown : 0) | (meta_ & kCloses);
+}
+
+void TBezierNodes::assign(const TBezierNodeData* first, const TBezierNodeData* last) {
+  clear();
+  const bool closes = last - first >= 2 && SameBits(*first, last[-1]);
+  if (closes) --last;
+  if (first == last) return;
+  const uint64_t codes = Codes(*first);
+  const bool corners =
+      std::all_of(first, last, [codes](const TBezierNodeData& n) { return Corner(n) && Codes(n) == codes; });
+  const size_t n = static_cast<size_t>(last - first);
+  Resize(n, corners, false);
+  uint64_t* w = words_;
+  for (const TBezierNodeData* p = first; p != last; ++p) {
+    if (corners)
+      *w++ = Bits(p->X), *w++ = Bits(p->Y);
+    else
+      w = PutWhole(w, *p);
+  }
+  if (corners) *w = codes;
+  if (closes) meta_ |= kCloses;
 }
 
 TBezierNodeData TBezierNodes::operator[](size_t i) const {
-  if (closes_ && i == Stored()) i = 0;
+  if (LastIsFirst() && i == Stored()) i = 0;
   TBezierNodeData n;
-  if (corners_) {
-    n.X = n.plx = n.prx = Value(data_[2 * i]);
-    n.Y = n.ply = n.pry = Value(data_[2 * i + 1]);
-    SetCodes(n, data_.back());
+  if (meta_ & kCorners) {
+    n.X = n.plx = n.prx = Value(words_[2 * i]);
+    n.Y = n.ply = n.pry = Value(words_[2 * i + 1]);
+    SetCodes(n, words_[Words() - 1]);
   } else {
-    const uint64_t* w = &data_[kWhole * i];
+    const uint64_t* w = &words_[kWhole * i];
     n.X = Value(w[0]), n.Y = Value(w[1]), n.plx = Value(w[2]), n.ply = Value(w[3]), n.prx = Value(w[4]);
     n.pry = Value(w[5]);
     SetCodes(n, w[6]);
@@ -90,69 +122,73 @@ TBezierNodeData TBezierNodes::operator[](size_t i) const {
 }
 
 void TBezierNodes::push_back(const TBezierNodeData& node) {
-  if (data_.empty()) return assign(&node, &node + 1);
-  if (closes_) {
+  if (empty()) return assign(&node, &node + 1);
+  if (LastIsFirst()) {
     // The copy of the first node is no longer last: it is kept like any other.
-    closes_ = false;
-    Append((*this)[0]);
+    const TBezierNodeData first = (*this)[0];
+    meta_ &= ~kCloses;
+    Append(first);
   }
   Append(node);
 }
 
 void TBezierNodes::Append(const TBezierNodeData& node) {
-  if (corners_ && Corner(node) && Codes(node) == data_.back()) {
-    const uint64_t codes = data_.back();
-    data_.back() = Bits(node.X);
-    data_.push_back(Bits(node.Y));
-    data_.push_back(codes);
+  const size_t n = Stored();
+  if ((meta_ & kCorners) && Corner(node) && Codes(node) == words_[Words() - 1]) {
+    const uint64_t codes = words_[Words() - 1];
+    Resize(n + 1, true, true);
+    words_[2 * n] = Bits(node.X), words_[2 * n + 1] = Bits(node.Y), words_[2 * n + 2] = codes;
     return;
   }
-  if (corners_) {
+  if (meta_ & kCorners) {
     // The first node that is no plain corner with the same codes: every node is kept whole.
-    std::vector<uint64_t> whole;
-    whole.reserve(kWhole * (Stored() + 1));
-    for (size_t i = 0; i < Stored(); ++i) AppendWhole(whole, (*this)[i]);
-    data_.swap(whole);
-    corners_ = false;
+    TBezierNodes whole;
+    whole.Resize(n + 1, false, true);
+    for (size_t i = 0; i < n; ++i) PutWhole(&whole.words_[kWhole * i], (*this)[i]);
+    PutWhole(&whole.words_[kWhole * n], node);
+    whole.Swap(*this);
+    return;
   }
-  AppendWhole(data_, node);
+  Resize(n + 1, false, true);
+  PutWhole(&words_[kWhole * n], node);
 }
 
 void TBezierNodes::AssignWhole(size_t n) {
-  std::vector<uint64_t>(kWhole * n, 0).swap(data_);
-  corners_ = n == 0;
-  closes_ = false;
+  clear();
+  Resize(n, n == 0, false);
+  std::fill(words_, words_ + Words(), 0);
 }
 
-void TBezierNodes::Set(size_t i, const TBezierNodeData& node) {
-  uint64_t* w = &data_[kWhole * i];
-  for (double v : {node.X, node.Y, node.plx, node.ply, node.prx, node.pry}) *w++ = Bits(v);
-  *w = Codes(node);
-}
+void TBezierNodes::Set(size_t i, const TBezierNodeData& node) { PutWhole(&words_[kWhole * i], node); }
 
 void TBezierNodes::Pack() {
-  if (corners_ || closes_ || data_.empty()) return;
+  if ((meta_ & kCorners) || LastIsFirst() || empty()) return;
   size_t n = Stored();
-  if (n >= 2 && std::equal(data_.begin(), data_.begin() + kWhole, data_.end() - kWhole)) {
-    closes_ = true;
+  const uint64_t* end = words_ + Words();
+  if (n >= 2 && std::equal(words_, words_ + kWhole, end - kWhole)) {
+    meta_ |= kCloses;
     --n;
-    data_.resize(kWhole * n);
   }
-  const uint64_t codes = data_[kWhole - 1];
-  for (size_t i = 0; i < n; ++i) {
-    const uint64_t* w = &data_[kWhole * i];
-    if (w[2] != w[0] || w[4] != w[0] || w[3] != w[1] || w[5] != w[1] || w[6] != codes) {
-      // Whole nodes: the room of the closing copy is given back when that costs little to copy.
-      if (closes_ && data_.size() <= kSmall) data_.shrink_to_fit();
-      return;
-    }
+  const uint64_t codes = words_[kWhole - 1];
+  bool corners = true;
+  for (size_t i = 0; i < n && corners; ++i) {
+    const uint64_t* w = &words_[kWhole * i];
+    corners = w[2] == w[0] && w[4] == w[0] && w[3] == w[1] && w[5] == w[1] && w[6] == codes;
   }
-  std::vector<uint64_t> packed;
-  packed.reserve(2 * n + 1);
-  for (size_t i = 0; i < n; ++i) packed.push_back(data_[kWhole * i]), packed.push_back(data_[kWhole * i + 1]);
-  packed.push_back(codes);
-  data_.swap(packed);
-  corners_ = true;
+  if (!corners) {
+    // Whole nodes: the room of the closing copy is given back when that costs little to copy.
+    if (n < Stored() && Words() <= kSmall)
+      Resize(n, false, false);
+    else if (n < Stored())
+      meta_ = (meta_ & ~kCount) | static_cast<uint32_t>(n);  // the block keeps the copy's room
+    return;
+  }
+  TBezierNodes packed;
+  packed.Resize(n, true, false);
+  for (size_t i = 0; i < n; ++i) packed.words_[2 * i] = words_[kWhole * i], packed.words_[2 * i + 1] = words_[kWhole * i + 1];
+  packed.words_[2 * n] = codes;
+  packed.meta_ |= meta_ & kCloses;
+  packed.Swap(*this);
 }
 
 namespace views {

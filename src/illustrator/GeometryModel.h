@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "illustrator/Automation.h"
@@ -99,15 +100,22 @@ class TBezierNodes {
 
   TBezierNodes() = default;
   TBezierNodes(std::initializer_list<TBezierNodeData> nodes) { assign(nodes.begin(), nodes.end()); }
+  TBezierNodes(const TBezierNodes& other);
+  TBezierNodes(TBezierNodes&& other) noexcept : words_(other.words_), meta_(other.meta_) {
+    other.words_ = nullptr, other.meta_ = 0;
+  }
+  TBezierNodes& operator=(const TBezierNodes& other);
+  TBezierNodes& operator=(TBezierNodes&& other) noexcept;
   TBezierNodes& operator=(std::initializer_list<TBezierNodeData> nodes) {
     assign(nodes.begin(), nodes.end());
     return *this;
   }
+  ~TBezierNodes() { delete[] words_; }
   // Replaces the nodes with those of [first, last), in the form they allow, in storage of their size.
   void assign(const TBezierNodeData* first, const TBezierNodeData* last);
 
-  size_t size() const { return Stored() + closes_; }
-  bool empty() const { return data_.empty(); }
+  size_t size() const { return Stored() + LastIsFirst(); }
+  bool empty() const { return Stored() == 0; }
   TBezierNodeData operator[](size_t i) const;
   TBezierNodeData front() const { return (*this)[0]; }
   TBezierNodeData back() const { return (*this)[size() - 1]; }
@@ -121,19 +129,31 @@ class TBezierNodes {
   void AssignWhole(size_t n);
   void Set(size_t i, const TBezierNodeData& node);  // only between AssignWhole and Pack
   void Pack();
-  void clear() { data_.clear(), corners_ = true, closes_ = false; }
+  void clear() { TBezierNodes().Swap(*this); }
   // Whether the nodes are kept two numbers a node; whether the last one is the first read again.
-  bool Compact() const { return corners_ && !data_.empty(); }
-  bool LastIsFirst() const { return closes_; }
+  bool Compact() const { return (meta_ & kCorners) && !empty(); }
+  bool LastIsFirst() const { return meta_ & kCloses; }
 
  private:
   static constexpr size_t kWhole = 7;  // words a whole node takes: six coordinates and the codes
-  size_t Stored() const;
+  // The node count kept and the form, in one word beside the pointer, so that the record of a
+  // sub-path holds 12 bytes for its nodes.
+  static constexpr uint32_t kCorners = 1u << 31;  // two words a node, then the codes
+  static constexpr uint32_t kCloses = 1u << 30;   // one node more than kept: a copy of the first
+  static constexpr uint32_t kGrown = 1u << 29;    // grown by push_back: room for the next power of two
+  static constexpr uint32_t kCount = kGrown - 1;
+  size_t Stored() const { return meta_ & kCount; }
+  size_t Words() const;
+  static size_t WordsFor(size_t nodes, bool corners) { return nodes == 0 ? 0 : corners ? 2 * nodes + 1 : kWhole * nodes; }
+  // Storage for `words` words of `nodes` nodes in the given form, the words kept so far copied.
+  void Resize(size_t nodes, bool corners, bool grown);
   void Append(const TBezierNodeData& node);
-  // The bits of x and y of each node kept, then the codes; or kWhole words a node.
-  std::vector<uint64_t> data_;
-  bool corners_ = true;
-  bool closes_ = false;  // one node more than kept: a copy of the first
+  void Swap(TBezierNodes& other) noexcept {
+    std::swap(words_, other.words_);
+    std::swap(meta_, other.meta_);
+  }
+  uint64_t* words_ = nullptr;  // the bits of x and y of each node kept then the codes; or kWhole words a node
+  uint32_t meta_ = kCorners;
 };
 
 // A read-only sequence that a sub-path computes from its Bezier nodes when it is read: the control
@@ -179,8 +199,8 @@ struct TSbpData {
   double Area = 0;
   TBoundRect BoundBox;
   Variant OriginalPath;
-  TBezierNodes Bezier;
   std::vector<TNodeData> Node;
+  [[no_unique_address]] TBezierNodes Bezier;  // the fields after it may sit in its last 4 bytes
   int32_t BezierCount = 0;
   int32_t BezierINTCount = 0;
   int32_t BezierORDEREDCount = 0;

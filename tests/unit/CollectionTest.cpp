@@ -257,6 +257,23 @@ TEST(BezierNodes, NodesReadBackAsTheirBitsInEitherForm) {
       expectNodes(set, more, std::string(c.what) + ", one more");
     }
   }
+  // Grown one node at a time past many sizes of its storage, turning whole half-way; its copies
+  // and what it is moved into read the same.
+  std::vector<TBezierNodeData> many;
+  TBezierNodes grown;
+  for (int i = 0; i < 300; ++i) {
+    many.push_back(i == 150 ? curve : corner(i, -i));
+    grown.push_back(many.back());
+    if (i % 37 == 0) expectNodes(grown, many, "grown to " + std::to_string(i + 1));
+  }
+  TBezierNodes copy(grown), assignedCopy;
+  assignedCopy = copy;
+  TBezierNodes moved(std::move(copy));
+  for (const TBezierNodes* b : {&std::as_const(grown), &std::as_const(assignedCopy), &std::as_const(moved)})
+    expectNodes(*b, many, "grown, copied, moved");
+  EXPECT_TRUE(copy.empty());
+  grown.clear();
+  EXPECT_EQ(grown.size(), 0u);
 }
 
 TEST_F(CollectionTest, AOnePointPathIsWidenedToTwoNodes) {
