@@ -606,6 +606,12 @@ class SourceWriter : public LateValues {
       KeepLook(tie->node, node, item);
       ShareGeometry(tie->node, node);
       clone->used.insert(tie->node.internal_object());
+      // A copy with no other tied element inside has no parts to place or take out: nothing to
+      // keep for it (a Replace makes one per shape).
+      if (item.type != kGroup && clone->nodes.size() <= 1) {
+        clones_.pop_back();
+        clone = nullptr;
+      }
     }
     const Affine total = Change(node, *tie, item, ctx.content);
     // an element moved into a group of its own stands in the container through that group
