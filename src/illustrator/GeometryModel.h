@@ -145,7 +145,8 @@ class TBezierNodes {
   size_t Stored() const { return meta_ & kCount; }
   size_t Words() const;
   static size_t WordsFor(size_t nodes, bool corners) { return nodes == 0 ? 0 : corners ? 2 * nodes + 1 : kWhole * nodes; }
-  // Storage for `words` words of `nodes` nodes in the given form, the words kept so far copied.
+  // Room for `nodes` nodes in the given form (up to the next power of two of their words when
+  // grown), the words kept so far copied as far as they go.
   void Resize(size_t nodes, bool corners, bool grown);
   void Append(const TBezierNodeData& node);
   void Swap(TBezierNodes& other) noexcept {
