@@ -501,7 +501,7 @@ void Shift(Item& root, double dx, double dy) {
       p.ax += dx, p.lx += dx, p.rx += dx;
       p.ay += dy, p.ly += dy, p.ry += dy;
     }
-    it->left += dx, it->top += dy;
+    it->box.Edit().left += dx, it->box.Edit().top += dy;
     for (auto& c : it->children) todo.push_back(c.get());
   }
 }

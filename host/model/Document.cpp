@@ -336,10 +336,7 @@ ItemPtr Item::Container(int type, std::vector<ItemPtr> children) {
 ItemPtr Item::Other(int type, double left, double top, double width, double height) {
   auto o = std::make_shared<Item>();
   o->type = type;
-  o->left = left;
-  o->top = top;
-  o->width = width;
-  o->height = height;
+  o->box = OtherBox{left, top, width, height};
   return o;
 }
 
@@ -476,8 +473,8 @@ bool ItemBounds(const Item& item, Bounds& out) {
   };
   ForEachLeaf(item, [&](const Item& it) {
     if (it.type != kPath) {
-      add(it.left, it.top);
-      add(it.left + it.width, it.top - it.height);
+      add(it.box->left, it.box->top);
+      add(it.box->left + it.box->width, it.box->top - it.box->height);
       return;
     }
     // The path's own box, merged: the extremes taken in two steps are the same numbers, and
@@ -527,8 +524,9 @@ void RecordMove(Item& root, const Matrix& m) {
 void TranslateItem(Item& item, double dx, double dy) {
   RecordMove(item, {1, 0, 0, 1, dx, dy});
   ForEachLeafMut(item, [&](Item& it) {
-    it.left += dx;
-    it.top += dy;
+    OtherBox& box = it.box.Edit();
+    box.left += dx;
+    box.top += dy;
     it.points.Translate(dx, dy);
   });
 }
@@ -536,10 +534,11 @@ void TranslateItem(Item& item, double dx, double dy) {
 void ScaleItem(Item& item, double sx, double sy, double ox, double oy) {
   RecordMove(item, {sx, 0, 0, sy, ox - ox * sx, oy - oy * sy});
   ForEachLeafMut(item, [&](Item& it) {
-    it.left = ox + (it.left - ox) * sx;
-    it.top = oy + (it.top - oy) * sy;
-    it.width *= std::fabs(sx);
-    it.height *= std::fabs(sy);
+    OtherBox& box = it.box.Edit();
+    box.left = ox + (box.left - ox) * sx;
+    box.top = oy + (box.top - oy) * sy;
+    box.width *= std::fabs(sx);
+    box.height *= std::fabs(sy);
     for (auto& p : it.points.Edit()) {
       for (double* x : {&p.ax, &p.lx, &p.rx}) *x = ox + (*x - ox) * sx;
       for (double* y : {&p.ay, &p.ly, &p.ry}) *y = oy + (*y - oy) * sy;
@@ -660,7 +659,7 @@ void DumpItem(const Item& item, int depth, std::string& out) {
         out += " [" + Num(p.ax) + "," + Num(p.ay) + " " + Num(p.lx) + "," + Num(p.ly) + " " + Num(p.rx) + "," +
                Num(p.ry) + "]";
     } else if (it.type != kGroup && it.type != kCompoundPath) {
-      out += " at=" + Num(it.left) + "," + Num(it.top) + " size=" + Num(it.width) + "," + Num(it.height);
+      out += " at=" + Num(it.box->left) + "," + Num(it.box->top) + " size=" + Num(it.box->width) + "," + Num(it.box->height);
     }
     out += "\n";
     for (size_t i = it.children.size(); i-- > 0;) todo.push_back({it.children[i].get(), e.depth + 1});

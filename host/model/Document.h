@@ -166,32 +166,51 @@ struct Matrix {
   static Matrix SkewY(double degrees) { return {1, std::tan(degrees * 3.14159265358979323846 / 180), 0, 1, 0, 0}; }
 };
 
-// A map kept where most items keep the identity: an item that was never moved or scaled holds one
-// null pointer instead of six numbers. Reads and compares as the Matrix it holds.
-class SparseMatrix {
+// A value that most items leave at its default, kept on the heap only when it is not: such an item
+// holds one null pointer instead of the value. Reads and compares as the value it holds.
+template <class T>
+class Sparse {
  public:
-  SparseMatrix() = default;
-  SparseMatrix(const Matrix& m) { *this = m; }  // NOLINT: reads like a Matrix
-  SparseMatrix(const SparseMatrix& o) : m_(o.m_ ? std::make_unique<Matrix>(*o.m_) : nullptr) {}
-  SparseMatrix(SparseMatrix&&) noexcept = default;
-  SparseMatrix& operator=(const SparseMatrix& o) { return *this = o.Get(); }
-  SparseMatrix& operator=(SparseMatrix&&) noexcept = default;
-  SparseMatrix& operator=(const Matrix& m) {
-    if (m == Matrix{})
-      m_.reset();
-    else if (m_)
-      *m_ = m;
+  Sparse() = default;
+  Sparse(const T& v) { *this = v; }  // NOLINT: reads like the value
+  Sparse(const Sparse& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  Sparse(Sparse&&) noexcept = default;
+  Sparse& operator=(const Sparse& o) { return this == &o ? *this : *this = o.Get(); }
+  Sparse& operator=(Sparse&&) noexcept = default;
+  Sparse& operator=(const T& v) {
+    if (v == T{})
+      p_.reset();
+    else if (p_)
+      *p_ = v;
     else
-      m_ = std::make_unique<Matrix>(m);
+      p_ = std::make_unique<T>(v);
     return *this;
   }
-  Matrix Get() const { return m_ ? *m_ : Matrix{}; }
-  operator Matrix() const { return Get(); }  // NOLINT: reads like a Matrix
-  friend bool operator==(const SparseMatrix& x, const SparseMatrix& y) { return x.Get() == y.Get(); }
-  friend bool operator==(const SparseMatrix& x, const Matrix& y) { return x.Get() == y; }
+  const T& Get() const {
+    static const T none{};
+    return p_ ? *p_ : none;
+  }
+  operator const T&() const { return Get(); }  // NOLINT: reads like the value
+  const T* operator->() const { return &Get(); }
+  // The value to change in place.
+  T& Edit() {
+    if (!p_) p_ = std::make_unique<T>();
+    return *p_;
+  }
+  friend bool operator==(const Sparse& x, const Sparse& y) { return x.Get() == y.Get(); }
+  friend bool operator==(const Sparse& x, const T& y) { return x.Get() == y; }
 
  private:
-  std::unique_ptr<Matrix> m_;
+  std::unique_ptr<T> p_;
+};
+
+// Every move and scale applied to an item: most are never moved.
+using SparseMatrix = Sparse<Matrix>;
+
+// The place and size of an item that is neither a path nor a container, y up.
+struct OtherBox {
+  double left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const OtherBox&) const = default;
 };
 
 // A loaded item's one link to the file it was read from: the element, and what the editor did to
@@ -335,8 +354,8 @@ struct Item {
   // groups and compound paths
   ItemList children;
   Item* parent = nullptr;
-  // items that are neither paths nor containers keep their bounds
-  double left = 0, top = 0, width = 0, height = 0;
+  // items that are neither paths nor containers keep their bounds (on the heap: most items are paths)
+  Sparse<OtherBox> box;
   // where the item was loaded from, and what was done to it since
   SourceRef source;
   // Its slot in the lists that hold it, one of each kind; a hint, checked before it is used.

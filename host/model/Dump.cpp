@@ -59,7 +59,7 @@ std::string DumpDocument(const Document* document) {
       out += "width ";
       Num(out, item->strokeWidth);
       out += "box ";
-      for (double v : {item->left, item->top, item->width, item->height}) Num(out, v);
+      for (double v : {item->box->left, item->box->top, item->box->width, item->box->height}) Num(out, v);
       out += "points " + std::to_string(item->points.size()) + ":";
       for (const auto& p : item->points) {
         out += ' ';

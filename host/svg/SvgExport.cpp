@@ -242,10 +242,10 @@ class Writer {
         pugi::xml_node r = into.append_child("rect");
         Names(r, *item);
         r.append_attribute("class") = PlaceholderClass(item->type);
-        r.append_attribute("x") = Number(item->left - left_).c_str();
-        r.append_attribute("y") = Number(top_ - item->top).c_str();
-        r.append_attribute("width") = Number(std::max(0.0, item->width)).c_str();
-        r.append_attribute("height") = Number(std::max(0.0, item->height)).c_str();
+        r.append_attribute("x") = Number(item->box->left - left_).c_str();
+        r.append_attribute("y") = Number(top_ - item->box->top).c_str();
+        r.append_attribute("width") = Number(std::max(0.0, item->box->width)).c_str();
+        r.append_attribute("height") = Number(std::max(0.0, item->box->height)).c_str();
         Paint(r, *item, false);
       }
     }
@@ -1070,10 +1070,10 @@ class SourceWriter : public LateValues {
       m.Apply(x, y, X, Y);
       l = std::min(l, X), r = std::max(r, X), b = std::min(b, Y), t = std::max(t, Y);
     }
-    if (Near(l, item.left) && Near(t, item.top) && Near(r - l, item.width) && Near(t - b, item.height)) return m;
-    const double sx = before.width > 0 ? item.width / before.width : 1;
-    const double sy = before.height > 0 ? item.height / before.height : 1;
-    return {sx, 0, 0, sy, item.left - before.left * sx, item.top - before.top * sy};
+    if (Near(l, item.box->left) && Near(t, item.box->top) && Near(r - l, item.box->width) && Near(t - b, item.box->height)) return m;
+    const double sx = before.width > 0 ? item.box->width / before.width : 1;
+    const double sy = before.height > 0 ? item.box->height / before.height : 1;
+    return {sx, 0, 0, sy, item.box->left - before.left * sx, item.box->top - before.top * sy};
   }
 
   // Puts x in front of the element's transform. An invalid transform counts as none, so x takes
@@ -1182,17 +1182,17 @@ class SourceWriter : public LateValues {
       const Affine m = toUser * Affine{1, 0, 0, -1, 0, 0};  // the box is drawn y down
       if (m.b == 0 && m.c == 0) {
         double x0, y0, x1, y1;
-        toUser.Apply(item.left, item.top, x0, y0);
-        toUser.Apply(item.left + std::max(0.0, item.width), item.top - std::max(0.0, item.height), x1, y1);
+        toUser.Apply(item.box->left, item.box->top, x0, y0);
+        toUser.Apply(item.box->left + std::max(0.0, item.box->width), item.box->top - std::max(0.0, item.box->height), x1, y1);
         node.append_attribute("x") = Number(std::min(x0, x1)).c_str();
         node.append_attribute("y") = Number(std::min(y0, y1)).c_str();
         node.append_attribute("width") = Number(std::fabs(x1 - x0)).c_str();
         node.append_attribute("height") = Number(std::fabs(y1 - y0)).c_str();
       } else {
-        node.append_attribute("x") = Number(item.left).c_str();
-        node.append_attribute("y") = Number(-item.top).c_str();
-        node.append_attribute("width") = Number(std::max(0.0, item.width)).c_str();
-        node.append_attribute("height") = Number(std::max(0.0, item.height)).c_str();
+        node.append_attribute("x") = Number(item.box->left).c_str();
+        node.append_attribute("y") = Number(-item.box->top).c_str();
+        node.append_attribute("width") = Number(std::max(0.0, item.box->width)).c_str();
+        node.append_attribute("height") = Number(std::max(0.0, item.box->height)).c_str();
         node.append_attribute("transform") = TransformText(m).c_str();
       }
       Paint(node, item, false, ctx.content);

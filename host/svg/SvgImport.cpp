@@ -817,7 +817,7 @@ class Reader {
       }
       tie.shape = ShapeHash(*item);
     } else if (item->type != kGroup) {
-      tie.left = item->left, tie.top = item->top, tie.width = item->width, tie.height = item->height;
+      tie.left = item->box->left, tie.top = item->box->top, tie.width = item->box->width, tie.height = item->box->height;
     }
     source_->ties.push_back(std::move(tie));
   }

@@ -165,9 +165,9 @@ TEST(PdfImport, ThePageMakesTheItemsTheEditorWouldHold) {
   EXPECT_NEAR(form.children[1]->children[0]->points[0].ax, 60, 1e-4);
 
   // The image covers the square its matrix maps the unit square to.
-  EXPECT_NEAR(items[7]->left, 320, 1e-4);
-  EXPECT_NEAR(items[7]->top, 120, 1e-4);
-  EXPECT_NEAR(items[7]->width, 20, 1e-4);
+  EXPECT_NEAR(items[7]->box->left, 320, 1e-4);
+  EXPECT_NEAR(items[7]->box->top, 120, 1e-4);
+  EXPECT_NEAR(items[7]->box->width, 20, 1e-4);
   std::remove(path.c_str());
 }
 

@@ -461,10 +461,10 @@ TEST(SvgStructure, TextImagesAndUsesAreOtherItemsWithBoxes) {
     const Item* it = Named(*doc, c.name);
     ASSERT_TRUE(it) << c.name;
     EXPECT_EQ(it->type, c.type) << c.name;
-    EXPECT_NEAR(it->left, c.left, kTol) << c.name;
-    EXPECT_NEAR(it->top, c.top, kTol) << c.name;
-    EXPECT_NEAR(it->width, c.width, kTol) << c.name;
-    EXPECT_NEAR(it->height, c.height, kTol) << c.name;
+    EXPECT_NEAR(it->box->left, c.left, kTol) << c.name;
+    EXPECT_NEAR(it->box->top, c.top, kTol) << c.name;
+    EXPECT_NEAR(it->box->width, c.width, kTol) << c.name;
+    EXPECT_NEAR(it->box->height, c.height, kTol) << c.name;
   }
   EXPECT_EQ(Named(*doc, "proto"), nullptr);
   // Texts are laid out with their fonts (their boxes are compared with a browser's in the
@@ -480,10 +480,10 @@ TEST(SvgStructure, TextImagesAndUsesAreOtherItemsWithBoxes) {
     const Item* it = Named(*doc, c.name);
     ASSERT_TRUE(it) << c.name;
     EXPECT_EQ(it->type, host::kText) << c.name;
-    EXPECT_NEAR(c.centred ? it->left + it->width / 2 : it->left, c.x, 1e-6) << c.name;
-    EXPECT_GT(it->top, c.baseline) << c.name;
-    EXPECT_LT(it->top - it->height, c.baseline) << c.name;
-    EXPECT_GT(it->width, 0) << c.name;
+    EXPECT_NEAR(c.centred ? it->box->left + it->box->width / 2 : it->box->left, c.x, 1e-6) << c.name;
+    EXPECT_GT(it->box->top, c.baseline) << c.name;
+    EXPECT_LT(it->box->top - it->box->height, c.baseline) << c.name;
+    EXPECT_GT(it->box->width, 0) << c.name;
   }
 }
 
@@ -716,7 +716,7 @@ TEST_F(SvgFiles, StrangeInputNeverCrashesAndAnswersWithALoadOrOneLineOfReason) {
       for (const Item* it : AllItems(*doc)) {
         for (const auto& p : it->points)
           for (double v : {p.ax, p.ay, p.lx, p.ly, p.rx, p.ry}) ASSERT_TRUE(std::isfinite(v));
-        for (double v : {it->left, it->top, it->width, it->height, it->strokeWidth}) ASSERT_TRUE(std::isfinite(v));
+        for (double v : {it->box->left, it->box->top, it->box->width, it->box->height, it->strokeWidth}) ASSERT_TRUE(std::isfinite(v));
       }
       std::string saveError;
       EXPECT_TRUE(SaveSvg(*doc, (dir / "strange-out.svg").string(), saveError)) << saveError;
@@ -870,7 +870,7 @@ void ExpectSameItems(const std::vector<ItemPtr>& a, const std::vector<ItemPtr>& 
       EXPECT_EQ(y.fill.kind, Color::Kind::RGB) << at;
       for (int c = 0; c < 3; ++c) EXPECT_NEAR((&y.fill.c1)[c], (&x.fill.c1)[c], 0.5) << at;
     }
-    for (auto [u, v] : {std::pair{x.left, y.left}, {x.top, y.top}, {x.width, y.width}, {x.height, y.height}})
+    for (auto [u, v] : {std::pair{x.box->left, y.box->left}, {x.box->top, y.box->top}, {x.box->width, y.box->width}, {x.box->height, y.box->height}})
       EXPECT_NEAR(u, v, kTol) << at;
     ASSERT_EQ(x.points.size(), y.points.size()) << at;
     for (size_t k = 0; k < x.points.size(); ++k) {
@@ -967,8 +967,8 @@ TEST_F(SvgFiles, SavedFilesSayWhatTheModelHolds) {
   EXPECT_TRUE(back->layers[0].items[1]->children[1]->evenodd);
   const Item& t = *back->layers[0].items[2];
   EXPECT_EQ(t.type, host::kText);
-  EXPECT_NEAR(t.left, 100, kTol);
-  EXPECT_NEAR(t.top, 60, kTol);
+  EXPECT_NEAR(t.box->left, 100, kTol);
+  EXPECT_NEAR(t.box->top, 60, kTol);
 }
 
 TEST_F(SvgFiles, SaveFailuresLeaveNothingBehind) {
