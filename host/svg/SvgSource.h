@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,7 +43,8 @@ struct SourceDocument {
   pugi::xml_document xml;
   pugi::xml_encoding encoding = pugi::encoding_utf8;
   bool bom = false;
-  std::vector<Tie> ties;  // SourceRef::element indexes this, in document order
+  // SourceRef::element indexes this, in document order; it grows in blocks, never copied whole
+  std::deque<Tie> ties;
   // A file read only to be measured keeps no more than its elements' ids, which selections name
   // (SourceRef::element indexes this instead of ties); xml, bytes and ties stay empty, and the
   // document is written whole if it is written at all.
