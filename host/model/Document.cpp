@@ -248,31 +248,56 @@ bool PlainCorner(const PathPoint& p) {
 
 }  // namespace
 
+PathPoints::Body* PathPoints::Body::Make(uint32_t corners) {
+  void* block = ::operator new(sizeof(Body) + size_t{corners} * sizeof(Anchor));
+  Body* b = new (block) Body;
+  b->cornerCount = corners;
+  auto* c = reinterpret_cast<char*>(block) + sizeof(Body);
+  for (uint32_t i = 0; i < corners; ++i) new (c + i * sizeof(Anchor)) Anchor{0, 0};
+  return b;
+}
+
+void PathPoints::Body::Release(Body* b) {
+  if (!b || b->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  b->~Body();  // the corners are plain numbers: nothing to end
+  ::operator delete(b);
+}
+
+
 PathPoints& PathPoints::operator=(std::vector<PathPoint> pts) {
-  body_ = std::make_shared<Body>();
+  Body* made;
   if (!pts.empty() && pts.size() <= UINT32_MAX && std::all_of(pts.begin(), pts.end(), PlainCorner)) {
-    body_->corners = std::make_unique<Anchor[]>(pts.size());
-    body_->cornerCount = static_cast<uint32_t>(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) body_->corners[i] = {pts[i].ax, pts[i].ay};
+    made = Body::Make(static_cast<uint32_t>(pts.size()));
+    Anchor* c = made->Corners();
+    for (size_t i = 0; i < pts.size(); ++i) c[i] = {pts[i].ax, pts[i].ay};
   } else {
-    body_->points = std::move(pts);
+    made = Body::Make(0);
+    made->points = std::move(pts);
   }
+  Body::Release(body_);
+  body_ = made;
   move_.reset();
   return *this;
 }
 
 void PathPoints::Settle(bool full) {
+  const bool expand = full && body_ && body_->cornerCount;
   if (!body_) {
-    body_ = std::make_shared<Body>();
-  } else if (body_.use_count() > 1) {
-    auto own = std::make_shared<Body>();
-    own->points = body_->points;
-    if (body_->cornerCount) {
-      own->corners = std::make_unique<Anchor[]>(body_->cornerCount);
-      std::copy_n(body_->corners.get(), body_->cornerCount, own->corners.get());
-      own->cornerCount = body_->cornerCount;
+    body_ = Body::Make(0);
+  } else if (expand || body_->holders.load(std::memory_order_acquire) > 1) {
+    // A body of this path's own: the shared one stays as it is; plain corners become whole
+    // points in a body without room for corners.
+    Body* own = Body::Make(expand ? 0 : body_->cornerCount);
+    if (expand) {
+      own->points.reserve(body_->cornerCount);
+      const Anchor* c = body_->Corners();
+      for (uint32_t i = 0; i < body_->cornerCount; ++i) own->points.push_back(PathPoint::Corner(c[i].x, c[i].y));
+    } else {
+      own->points = body_->points;
+      std::copy_n(body_->Corners(), body_->cornerCount, own->Corners());
     }
-    body_ = std::move(own);
+    Body::Release(body_);
+    body_ = own;
   }
   body_->kept.reset();
   // The same sums as on whole points: a plain corner's directions are its anchor.
@@ -282,15 +307,9 @@ void PathPoints::Settle(bool full) {
       p.ax += dx, p.lx += dx, p.rx += dx;
       p.ay += dy, p.ly += dy, p.ry += dy;
     }
-    for (uint32_t i = 0; i < body_->cornerCount; ++i) body_->corners[i].x += dx, body_->corners[i].y += dy;
+    Anchor* c = body_->Corners();
+    for (uint32_t i = 0; i < body_->cornerCount; ++i) c[i].x += dx, c[i].y += dy;
     move_.reset();
-  }
-  if (full && body_->cornerCount) {
-    body_->points.reserve(body_->cornerCount);
-    for (uint32_t i = 0; i < body_->cornerCount; ++i)
-      body_->points.push_back(PathPoint::Corner(body_->corners[i].x, body_->corners[i].y));
-    body_->corners.reset();
-    body_->cornerCount = 0;
   }
 }
 

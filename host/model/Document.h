@@ -2,6 +2,7 @@
 // in points with y up, as the real editor keeps it.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -9,8 +10,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Members.h"
@@ -259,13 +262,26 @@ class PathPoints {
   };
 
   PathPoints() = default;
-  PathPoints(const PathPoints& o) : body_(o.body_), move_(o.move_ ? std::make_unique<Offset>(*o.move_) : nullptr) {}
-  PathPoints(PathPoints&&) noexcept = default;
+  PathPoints(const PathPoints& o) : body_(Body::Hold(o.body_)), move_(o.move_ ? std::make_unique<Offset>(*o.move_) : nullptr) {}
+  PathPoints(PathPoints&& o) noexcept : body_(std::exchange(o.body_, nullptr)), move_(std::move(o.move_)) {}
   PathPoints& operator=(const PathPoints& o) {
-    if (this != &o) body_ = o.body_, move_ = o.move_ ? std::make_unique<Offset>(*o.move_) : nullptr;
+    if (this != &o) {
+      Body* held = Body::Hold(o.body_);
+      Body::Release(body_);
+      body_ = held;
+      move_ = o.move_ ? std::make_unique<Offset>(*o.move_) : nullptr;
+    }
     return *this;
   }
-  PathPoints& operator=(PathPoints&&) noexcept = default;
+  PathPoints& operator=(PathPoints&& o) noexcept {
+    if (this != &o) {
+      Body::Release(body_);
+      body_ = std::exchange(o.body_, nullptr);
+      move_ = std::move(o.move_);
+    }
+    return *this;
+  }
+  ~PathPoints() { Body::Release(body_); }
   PathPoints(std::vector<PathPoint> pts);  // NOLINT: reads like a vector
   PathPoints(std::initializer_list<PathPoint> pts) : PathPoints(std::vector<PathPoint>(pts)) {}
   PathPoints& operator=(std::vector<PathPoint> pts);
@@ -274,7 +290,7 @@ class PathPoints {
   size_t size() const { return body_ ? (body_->cornerCount ? body_->cornerCount : body_->points.size()) : 0; }
   bool empty() const { return size() == 0; }
   PathPoint operator[](size_t i) const {
-    PathPoint p = body_->cornerCount ? PathPoint::Corner(body_->corners[i].x, body_->corners[i].y) : body_->points[i];
+    PathPoint p = body_->cornerCount ? PathPoint::Corner(body_->Corners()[i].x, body_->Corners()[i].y) : body_->points[i];
     if (move_) {
       const double dx = move_->dx, dy = move_->dy;
       p.ax += dx, p.lx += dx, p.rx += dx;
@@ -312,17 +328,32 @@ class PathPoints {
   struct Anchor {
     double x, y;
   };
+  // The store of points that copies share: one block, counted by its holders, with the plain
+  // corners (when every point is one) right after it.
   struct Body {
-    std::vector<PathPoint> points;     // the points, unless every one is a plain corner
-    std::unique_ptr<Anchor[]> corners;  // else the points as plain corners, cornerCount of them
     // The box of the stored points, for `closed`, once asked for (kept for long paths only).
     struct Kept {
       PointsBox box;
       bool closed;
     };
+    std::atomic<uint32_t> holders{1};
+    uint32_t cornerCount = 0;          // the points as plain corners, when not 0
+    std::vector<PathPoint> points;     // else the points
     mutable std::unique_ptr<Kept> kept;
-    uint32_t cornerCount = 0;
+
+    Anchor* Corners() { return std::launder(reinterpret_cast<Anchor*>(reinterpret_cast<char*>(this) + sizeof(Body))); }
+    const Anchor* Corners() const {
+      return std::launder(reinterpret_cast<const Anchor*>(reinterpret_cast<const char*>(this) + sizeof(Body)));
+    }
+    // A body of `corners` plain corners (0: of whole points), held once.
+    static Body* Make(uint32_t corners);
+    static Body* Hold(Body* b) {
+      if (b) b->holders.fetch_add(1, std::memory_order_relaxed);
+      return b;
+    }
+    static void Release(Body* b);
   };
+  static_assert(sizeof(Body) % alignof(Anchor) == 0, "the corners follow the body");
   // Gives the path its own points with the pending offset stored in them; `full` also turns plain
   // corners into whole points, for the writable accessors.
   void Settle(bool full);
@@ -331,7 +362,7 @@ class PathPoints {
   struct Offset {
     double dx, dy;
   };
-  std::shared_ptr<Body> body_;
+  Body* body_ = nullptr;
   std::unique_ptr<Offset> move_;
 };
 
