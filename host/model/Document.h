@@ -220,10 +220,10 @@ struct OtherBox {
 // the item since that the file does not say. The SVG writer changes only what this tells changed;
 // copies of the item carry it too and are written as copies of the element.
 struct SourceRef {
-  uint64_t document = 0;  // the loaded file's serial; 0 for an item made in the editor
-  uint32_t element = 0;   // the file's own index of the element
-  bool copy = false;      // a copy of the item the element was read as
-  bool reshaped = false;  // its points were set, not only moved and scaled
+  uint32_t document = 0;     // the loaded file's serial; 0 for an item made in the editor
+  uint32_t element : 30 = 0;  // the file's own index of the element (a file the reader takes has far fewer)
+  bool copy : 1 = false;      // a copy of the item the element was read as
+  bool reshaped : 1 = false;  // its points were set, not only moved and scaled
   // Every move and scale applied to it (and to any group or compound path around it), in points.
   SparseMatrix moved;
 };
@@ -367,7 +367,7 @@ class PathPoints {
 };
 
 struct Item {
-  int type = kPath;
+  int16_t type = kPath;  // an ItemType
   // paths
   bool closed = false;
   bool evenodd = false;

@@ -1133,7 +1133,7 @@ std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error, S
       }
       bytes = std::move(inflated);
     }
-    static std::atomic<uint64_t> serials{0};
+    static std::atomic<uint32_t> serials{0};
     auto source = std::make_shared<SourceDocument>();
     source->serial = ++serials;
     source->idsOnly = use == SvgUse::Measure;

@@ -38,7 +38,7 @@ struct SourceDocument {
     Affine content;
   };
 
-  uint64_t serial = 0;  // tells this file's ties from those of every other loaded file
+  uint32_t serial = 0;  // tells this file's ties from those of every other loaded file
   std::string bytes;    // the file as read (inflated when it was compressed); xml was parsed from it
   pugi::xml_document xml;
   pugi::xml_encoding encoding = pugi::encoding_utf8;
