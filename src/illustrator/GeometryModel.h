@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/RowText.h"
 #include "illustrator/Automation.h"
 #include "ui/vcl/Graphics.h"
 
@@ -231,7 +232,7 @@ struct TOneShapeData {
   Variant OriginalShape;
   TBoundRect BoundBox;
   double Length = 0;
-  std::string Name;
+  base::RowText Name;
   int32_t SbpCount = 0;
   TColor Color = 0;
   bool Enabled = false;

@@ -77,7 +77,7 @@ std::string DumpShapeData(const TShapeData& data) {
   w.Line("page %.9g x %.9g origin %.9g %.9g", data.PageSizeX, data.PageSizeY, data.PageOriginX, data.PageOriginY);
   Box(w, "box", data.BoundBox);
   for (const auto& shape : data.Shape) {
-    w.Line("shape \"%s\" enabled %d colour %06X length %.9g original %s sbp %d (%d)", shape.Name.c_str(),
+    w.Line("shape \"%s\" enabled %d colour %06X length %.9g original %s sbp %d (%d)", std::string(shape.Name).c_str(),
            shape.Enabled, static_cast<unsigned>(shape.Color), shape.Length, ValueKind(shape.OriginalShape),
            static_cast<int>(shape.SbpCount), static_cast<int>(shape.Sbp.size()));
     Box(w, " box", shape.BoundBox);

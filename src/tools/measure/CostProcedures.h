@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/measure/RowText.h"
+#include "base/RowText.h"
 #include "ui/vcl/Graphics.h"
 
 namespace tools {
+
+using base::RowText;
 
 using vcl::TColor;
 

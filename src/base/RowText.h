@@ -1,6 +1,6 @@
-// The name of a cost row in 16 bytes: up to 14 bytes are held in place, a longer name in one block
-// that its copies share, so a measured shape's name and the priced row's copy of it are one block.
-// Two records hold one per row; a std::string takes twice the room. Copies are made and dropped on
+// A name kept in 16 bytes: up to 14 bytes are held in place, a longer name in one block that its
+// copies share, so a measured shape's name and the priced row's copy of it are one block. The
+// collection's shapes and the cost rows hold one each; a std::string takes twice the room. Copies are made and dropped on
 // the thread that runs the tool, as the records are.
 #pragma once
 
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-namespace tools {
+namespace base {
 
 class RowText {
  public:
@@ -48,6 +48,7 @@ class RowText {
   operator std::string() const { return std::string(view()); }  // NOLINT
   size_t size() const { return view().size(); }
   bool empty() const { return size() == 0; }
+  void clear() { *this = RowText(); }
 
   friend bool operator==(const RowText& a, const RowText& b) { return a.view() == b.view(); }
   friend bool operator==(const RowText& a, std::string_view b) { return a.view() == b; }
@@ -91,4 +92,4 @@ class RowText {
   Bytes bytes_{};
 };
 
-}  // namespace tools
+}  // namespace base
