@@ -34,17 +34,18 @@ void FlattenSubPath(TSbpData& s, FlatBuffer& buf, int32_t maxLevel, double toler
     }
   }
   s.NodeCount = buf.FlatVertexCount;
-  s.Node.assign(static_cast<size_t>(s.NodeCount), {});
+  std::vector<TNodeData> nodes(static_cast<size_t>(s.NodeCount));
   s.BoundBox = TBoundRect::Empty();
   for (int32_t i = 0; i < s.NodeCount; ++i) {
     const TPoint& p = buf.FlatVertices[static_cast<size_t>(i)];
-    TNodeData& d = s.Node[static_cast<size_t>(i)];
+    TNodeData& d = nodes[static_cast<size_t>(i)];
     d.X = p.X / 10000.0;
     d.Y = p.Y / 10000.0;
     d.Key = p.b;
     d.ParentIndex = p.ParentIndex;
     s.BoundBox.Add(d.X, d.Y);
   }
+  s.Node = nodes;
 }
 
 bool Overlap(const TBoundRect& k, const TBoundRect& j) {

@@ -242,4 +242,65 @@ size_t IntOffset() { return offsetof(TSbpData, BezierINT); }
 
 }  // namespace views
 
+namespace {
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+}  // namespace
+
+TNodeList& TNodeList::operator=(const TNodeList& other) {
+  if (this == &other) return *this;
+  TNodeList copy;
+  copy.count_ = other.count_, copy.closes_ = other.closes_;
+  if (other.whole_) {
+    copy.whole_ = std::make_unique<TNodeData[]>(other.count_);
+    std::copy_n(other.whole_.get(), other.count_, copy.whole_.get());
+  } else if (other.xy_) {
+    const size_t kept = 2 * (other.count_ - (other.closes_ ? 1 : 0));
+    copy.xy_ = std::make_unique<double[]>(kept);
+    std::copy_n(other.xy_.get(), kept, copy.xy_.get());
+  }
+  Swap(copy);
+  return *this;
+}
+
+TNodeList& TNodeList::operator=(const std::vector<TNodeData>& nodes) {
+  if (nodes.size() > UINT32_MAX) throw std::length_error("too many vertices in one sub-path");
+  TNodeList made;
+  made.count_ = static_cast<uint32_t>(nodes.size());
+  bool anchors = !nodes.empty();
+  for (size_t i = 0; i < nodes.size() && anchors; ++i)
+    anchors = nodes[i].Key && nodes[i].ParentIndex == static_cast<int32_t>(i);
+  if (anchors) {
+    const size_t n = nodes.size();
+    made.closes_ = n >= 2 && SameBits(nodes[n - 1].X, nodes[0].X) && SameBits(nodes[n - 1].Y, nodes[0].Y);
+    const size_t kept = made.closes_ ? n - 1 : n;
+    made.xy_ = std::make_unique<double[]>(2 * kept);
+    for (size_t i = 0; i < kept; ++i) made.xy_[2 * i] = nodes[i].X, made.xy_[2 * i + 1] = nodes[i].Y;
+  } else if (!nodes.empty()) {
+    made.whole_ = std::make_unique<TNodeData[]>(nodes.size());
+    std::copy(nodes.begin(), nodes.end(), made.whole_.get());
+  }
+  Swap(made);
+  return *this;
+}
+
+TNodeData* TNodeList::Whole() {
+  if (!whole_ && count_) {
+    auto whole = std::make_unique<TNodeData[]>(count_);
+    for (size_t i = 0; i < count_; ++i) whole[i] = (*this)[i];
+    whole_ = std::move(whole);
+    xy_.reset();
+    closes_ = false;
+  }
+  return whole_.get();
+}
+
+void TNodeList::Set(size_t i, const TNodeData& node) { Whole()[i] = node; }
+
+void TNodeList::pop_back() {
+  Whole();
+  --count_;
+}
+
 }  // namespace illustrator

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,60 @@ class TIndexIterator {
  private:
   const Seq* seq_ = nullptr;
   size_t i_ = 0;
+};
+
+// The flattened polyline of a sub-path, read as values. A polyline whose every vertex is a Bezier
+// anchor in order (Key set, ParentIndex its own index), as a polygon's is, keeps two numbers a
+// vertex (16 bytes instead of 24), and a last vertex that repeats the first bit for bit, as a
+// closed polygon's does, is read from the first. Any other polyline keeps whole vertices. A
+// vertex reads back as the same bits either way; Set, pop_back and clear change it.
+class TNodeList {
+ public:
+  using value_type = TNodeData;
+  using iterator = TIndexIterator<TNodeList, TNodeData>;
+  using const_iterator = iterator;
+
+  TNodeList() = default;
+  TNodeList(const TNodeList& other) { *this = other; }
+  TNodeList(TNodeList&& other) noexcept { Swap(other); }
+  TNodeList& operator=(const TNodeList& other);
+  TNodeList& operator=(TNodeList&& other) noexcept {
+    TNodeList taken;
+    taken.Swap(other);
+    Swap(taken);
+    return *this;
+  }
+  // The vertices, in the form they allow, in storage of their size.
+  TNodeList& operator=(const std::vector<TNodeData>& nodes);
+  void assign(size_t n, const TNodeData& node) { *this = std::vector<TNodeData>(n, node); }
+
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  TNodeData operator[](size_t i) const {
+    if (whole_) return whole_[i];
+    if (closes_ && i + 1 == count_) return {xy_[0], xy_[1], true, static_cast<int32_t>(i)};
+    return {xy_[2 * i], xy_[2 * i + 1], true, static_cast<int32_t>(i)};
+  }
+  TNodeData front() const { return (*this)[0]; }
+  TNodeData back() const { return (*this)[count_ - 1]; }
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, count_}; }
+
+  void Set(size_t i, const TNodeData& node);
+  void pop_back();
+  void clear() { TNodeList().Swap(*this); }
+  // Whether the vertices are kept two numbers a vertex.
+  bool Compact() const { return xy_ != nullptr; }
+
+ private:
+  TNodeData* Whole();  // the vertices as whole ones, turned so when they were not
+  void Swap(TNodeList& o) noexcept {
+    std::swap(whole_, o.whole_), std::swap(xy_, o.xy_), std::swap(count_, o.count_), std::swap(closes_, o.closes_);
+  }
+  std::unique_ptr<TNodeData[]> whole_;
+  std::unique_ptr<double[]> xy_;
+  uint32_t count_ = 0;
+  bool closes_ = false;  // compact, and the last vertex is the first read again
 };
 
 // The Bezier nodes of a sub-path, read as values. When every node is a plain corner (both
@@ -201,7 +256,7 @@ struct TSbpData {
   double Area = 0;
   TBoundRect BoundBox;
   Variant OriginalPath;
-  std::vector<TNodeData> Node;
+  TNodeList Node;
   [[no_unique_address]] TBezierNodes Bezier;  // the fields after it may sit in its last 4 bytes
   int32_t BezierCount = 0;
   int32_t BezierINTCount = 0;

@@ -394,3 +394,63 @@ TEST_F(CollectionTest, TheCollectorWindowRunsTheCollectionAndClosesItself) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::tuple<uint64_t, uint64_t, bool, int32_t>> VertexBits(const TNodeList& list) {
+  std::vector<std::tuple<uint64_t, uint64_t, bool, int32_t>> out;
+  for (const TNodeData& n : list)
+    out.emplace_back(std::bit_cast<uint64_t>(n.X), std::bit_cast<uint64_t>(n.Y), n.Key, n.ParentIndex);
+  return out;
+}
+
+std::vector<std::tuple<uint64_t, uint64_t, bool, int32_t>> VertexBits(const std::vector<TNodeData>& nodes) {
+  std::vector<std::tuple<uint64_t, uint64_t, bool, int32_t>> out;
+  for (const TNodeData& n : nodes)
+    out.emplace_back(std::bit_cast<uint64_t>(n.X), std::bit_cast<uint64_t>(n.Y), n.Key, n.ParentIndex);
+  return out;
+}
+
+}  // namespace
+
+// The flattened vertices read back as their bits whether kept whole or two numbers a vertex: a
+// polyline of anchors in order is packed, a closing vertex that is the first's very bits is read
+// from it, and a change through Set or pop_back touches that vertex alone.
+TEST(NodeList, VerticesReadBackAsTheirBitsInEitherForm) {
+  const double nan = std::nan("7");
+  const struct {
+    const char* what;
+    std::vector<TNodeData> nodes;
+    bool compact;
+  } cases[] = {
+      {"empty", {}, false},
+      {"a closed square", {{0, 0, true, 0}, {1, 0, true, 1}, {1, 1, true, 2}, {0, 1, true, 3}, {0, 0, true, 4}}, true},
+      {"an open line", {{0, 0, true, 0}, {5, 2, true, 1}}, true},
+      {"one vertex", {{nan, -0.0, true, 0}}, true},
+      {"a last vertex that is the first but for the sign of a zero", {{0, 0, true, 0}, {1, 1, true, 1}, {-0.0, 0, true, 2}}, true},
+      {"a curve's subdivision", {{0, 0, true, 0}, {0.5, 0.2, false, -1}, {1, 0, true, 1}}, false},
+      {"anchors out of order", {{0, 0, true, 1}, {1, 0, true, 0}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TNodeList list;
+    list = c.nodes;
+    EXPECT_EQ(list.Compact(), c.compact);
+    EXPECT_EQ(list.size(), c.nodes.size());
+    EXPECT_EQ(VertexBits(list), VertexBits(c.nodes));
+    const TNodeList copy = list;
+    EXPECT_EQ(VertexBits(copy), VertexBits(c.nodes));
+    if (c.nodes.size() < 2) continue;
+    // A change to one vertex, the others kept.
+    std::vector<TNodeData> changed = c.nodes;
+    changed[1].Y += 0.25;
+    TNodeList set = list;
+    set.Set(1, changed[1]);
+    EXPECT_EQ(VertexBits(set), VertexBits(changed));
+    EXPECT_EQ(VertexBits(list), VertexBits(c.nodes)) << "the copy it was made from changed";
+    std::vector<TNodeData> shorter(c.nodes.begin(), c.nodes.end() - 1);
+    TNodeList popped = list;
+    popped.pop_back();
+    EXPECT_EQ(VertexBits(popped), VertexBits(shorter));
+  }
+}

@@ -368,13 +368,19 @@ TEST(MarkOutsides, SubPathsWhoseBoxIsNotTheirOutlineAgreeWithEveryPair) {
       // copies of the big square, three of a small one.
       {"copies of outlines that end at another height",
        [](TOneShapeData& s) {
-         for (size_t i : {size_t{40}, size_t{12}}) s.Sbp[i].Node.back().Y += 0.001;
+         for (size_t i : {size_t{40}, size_t{12}}) {
+           TNodeData last = s.Sbp[i].Node.back();
+           last.Y += 0.001;
+           s.Sbp[i].Node.Set(s.Sbp[i].Node.size() - 1, last);
+         }
          for (int k = 0; k < 3; ++k) s.Sbp.push_back(s.Sbp[40]);
          for (int k = 0; k < 2; ++k) s.Sbp.push_back(s.Sbp[12]);
        }},
       {"two copies of the big square that ends at another height",
        [](TOneShapeData& s) {
-         s.Sbp[40].Node.back().Y += 0.001;
+         TNodeData last = s.Sbp[40].Node.back();
+         last.Y += 0.001;
+         s.Sbp[40].Node.Set(s.Sbp[40].Node.size() - 1, last);
          s.Sbp.push_back(s.Sbp[40]);
        }},
   };
