@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -509,20 +508,38 @@ bool SameOutline(const TSbpData& a, const TSbpData& b) {
 // The distinct outlines among the given sub-paths, and for each of them the outline it is a copy of.
 std::vector<Outline> DistinctOutlines(const std::vector<TSbpData>& sbp, const std::vector<size_t>& which,
                                       std::vector<size_t>& outlineOf) {
-  std::vector<Outline> outlines;
-  std::unordered_map<uint64_t, std::vector<size_t>> byHash;
-  outlineOf.assign(which.size(), 0);
-  for (size_t i = 0; i < which.size(); ++i) {
-    std::vector<size_t>& candidates = byHash[OutlineHash(sbp[which[i]])];
-    size_t found = outlines.size();
-    for (size_t o : candidates)
-      if (SameOutline(sbp[outlines[o].first], sbp[which[i]])) found = o;
-    if (found == outlines.size()) {
-      candidates.push_back(found);
-      outlines.push_back({which[i], 0});
+  // Sub-paths grouped by the hash of their outline in one sorted list (no table of lists, which
+  // costs an allocation a sub-path and a cache miss a look-up); within a group each is compared
+  // with the distinct outlines seen before it. Outlines are numbered in the order of `which`.
+  const size_t n = which.size();
+  std::vector<std::pair<uint64_t, size_t>> byHash(n);
+  for (size_t i = 0; i < n; ++i) byHash[i] = {OutlineHash(sbp[which[i]]), i};
+  std::sort(byHash.begin(), byHash.end());
+  std::vector<size_t> first(n);  // the earliest place in `which` with the same outline
+  std::vector<size_t> distinct;
+  for (size_t g = 0; g < n;) {
+    size_t end = g;
+    while (end < n && byHash[end].first == byHash[g].first) ++end;
+    distinct.clear();
+    for (size_t k = g; k < end; ++k) {
+      const size_t i = byHash[k].second;
+      first[i] = i;
+      for (size_t d : distinct)
+        if (SameOutline(sbp[which[d]], sbp[which[i]])) first[i] = d;
+      if (first[i] == i) distinct.push_back(i);
     }
-    ++outlines[found].copies;
-    outlineOf[i] = found;
+    g = end;
+  }
+  std::vector<Outline> outlines;
+  outlineOf.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (first[i] == i) {
+      outlineOf[i] = outlines.size();
+      outlines.push_back({which[i], 0});
+    } else {
+      outlineOf[i] = outlineOf[first[i]];
+    }
+    ++outlines[outlineOf[i]].copies;
   }
   return outlines;
 }
