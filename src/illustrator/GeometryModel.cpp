@@ -253,12 +253,12 @@ TNodeList& TNodeList::operator=(const TNodeList& other) {
   TNodeList copy;
   copy.count_ = other.count_, copy.closes_ = other.closes_;
   if (other.whole_) {
-    copy.whole_ = std::make_unique<TNodeData[]>(other.count_);
-    std::copy_n(other.whole_.get(), other.count_, copy.whole_.get());
+    copy.whole_ = new TNodeData[other.count_];
+    std::copy_n(other.whole_, other.count_, copy.whole_);
   } else if (other.xy_) {
     const size_t kept = 2 * (other.count_ - (other.closes_ ? 1 : 0));
-    copy.xy_ = std::make_unique<double[]>(kept);
-    std::copy_n(other.xy_.get(), kept, copy.xy_.get());
+    copy.xy_ = new double[kept];
+    std::copy_n(other.xy_, kept, copy.xy_);
   }
   Swap(copy);
   return *this;
@@ -275,11 +275,11 @@ TNodeList& TNodeList::operator=(const std::vector<TNodeData>& nodes) {
     const size_t n = nodes.size();
     made.closes_ = n >= 2 && SameBits(nodes[n - 1].X, nodes[0].X) && SameBits(nodes[n - 1].Y, nodes[0].Y);
     const size_t kept = made.closes_ ? n - 1 : n;
-    made.xy_ = std::make_unique<double[]>(2 * kept);
+    made.xy_ = new double[2 * kept];
     for (size_t i = 0; i < kept; ++i) made.xy_[2 * i] = nodes[i].X, made.xy_[2 * i + 1] = nodes[i].Y;
   } else if (!nodes.empty()) {
-    made.whole_ = std::make_unique<TNodeData[]>(nodes.size());
-    std::copy(nodes.begin(), nodes.end(), made.whole_.get());
+    made.whole_ = new TNodeData[nodes.size()];
+    std::copy(nodes.begin(), nodes.end(), made.whole_);
   }
   Swap(made);
   return *this;
@@ -287,13 +287,14 @@ TNodeList& TNodeList::operator=(const std::vector<TNodeData>& nodes) {
 
 TNodeData* TNodeList::Whole() {
   if (!whole_ && count_) {
-    auto whole = std::make_unique<TNodeData[]>(count_);
+    auto* whole = new TNodeData[count_];
     for (size_t i = 0; i < count_; ++i) whole[i] = (*this)[i];
-    whole_ = std::move(whole);
-    xy_.reset();
+    whole_ = whole;
+    delete[] xy_;
+    xy_ = nullptr;
     closes_ = false;
   }
-  return whole_.get();
+  return whole_;
 }
 
 void TNodeList::Set(size_t i, const TNodeData& node) { Whole()[i] = node; }

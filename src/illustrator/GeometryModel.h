@@ -104,6 +104,10 @@ class TNodeList {
   TNodeList(const TNodeList& other) { *this = other; }
   TNodeList(TNodeList&& other) noexcept { Swap(other); }
   TNodeList& operator=(const TNodeList& other);
+  ~TNodeList() {
+    delete[] whole_;
+    delete[] xy_;
+  }
   TNodeList& operator=(TNodeList&& other) noexcept {
     TNodeList taken;
     taken.Swap(other);
@@ -137,8 +141,10 @@ class TNodeList {
   void Swap(TNodeList& o) noexcept {
     std::swap(whole_, o.whole_), std::swap(xy_, o.xy_), std::swap(count_, o.count_), std::swap(closes_, o.closes_);
   }
-  std::unique_ptr<TNodeData[]> whole_;
-  std::unique_ptr<double[]> xy_;
+  // Plain pointers, so that a sub-path's record keeps a standard layout (its views find it from
+  // their own offsets).
+  TNodeData* whole_ = nullptr;
+  double* xy_ = nullptr;
   uint32_t count_ = 0;
   bool closes_ = false;  // compact, and the last vertex is the first read again
 };
