@@ -94,6 +94,22 @@ class HoldWriteSignals {
   bool active_ = false;
 };
 
+// Makes the content into a sink over the descriptor, with the signals a failed write raises held
+// back meanwhile. False with the write's error, or with 0 when the producer gave up by itself;
+// whatever else the producer throws reaches the caller, who still holds the descriptor.
+bool Produce(int fd, bool temporary, const std::function<bool(ByteSink&)>& produce, int& error) {
+  HoldWriteSignals hold;
+  try {
+    FileSink sink(fd, temporary);
+    if (!produce(sink)) return false;
+    sink.Flush();
+    return true;
+  } catch (const WriteFailed& f) {
+    error = f.error;
+    return false;
+  }
+}
+
 // A device or a FIFO takes the bytes as they come. A FIFO without a reader is refused at once
 // rather than waited on.
 bool WriteInPlace(const std::string& target, const std::function<bool(ByteSink&)>& produce) {
@@ -103,18 +119,11 @@ bool WriteInPlace(const std::string& target, const std::function<bool(ByteSink&)
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   bool ok = false;
   int e = 0;
-  {
-    HoldWriteSignals hold;
-    try {
-      FileSink sink(fd, false);
-      ok = produce(sink);
-      if (ok) sink.Flush();
-    } catch (const WriteFailed& f) {
-      ok = false, e = f.error;
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
+  try {
+    ok = Produce(fd, false, produce, e);
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
   if (::close(fd) != 0 && ok) return false;
   errno = e;
@@ -178,13 +187,8 @@ bool WriteFileFrom(const std::string& path, const std::function<bool(ByteSink&)>
   if (exists) ::fchmod(fd, st.st_mode & 07777);
   bool ok = false;
   int e = 0;
-  HoldWriteSignals hold;
   try {
-    FileSink sink(fd, true);
-    ok = produce(sink);
-    if (ok) sink.Flush();
-  } catch (const WriteFailed& f) {
-    ok = false, e = f.error;
+    ok = Produce(fd, true, produce, e);
   } catch (...) {
     // Whatever stopped the content from being made leaves no temporary behind.
     ::close(fd);
