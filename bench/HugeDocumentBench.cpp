@@ -53,25 +53,25 @@ Result RunChild(const cli::Options& o) {
   return r;
 }
 
-Result RunChild(const std::string& root, const std::string& doc, const std::string& tool) {
-  cli::Options o;
-  o.root = root;
-  o.doc = doc;
-  o.tool = tool;
-  return RunChild(o);
-}
-
 // Runs the tool in a child process once per iteration, timed by the child's own clock; the
 // highest peak memory of the runs, in MiB.
-double TimedRuns(benchmark::State& state, const std::string& root, const std::string& doc, const std::string& tool) {
+double TimedRuns(benchmark::State& state, const cli::Options& o) {
   double peak = 0;
   for (auto _ : state) {
-    const Result r = RunChild(root, doc, tool);
+    const Result r = RunChild(o);
     if (!r.ok) state.SkipWithError("ralo failed");
     state.SetIterationTime(r.seconds);
     peak = std::max(peak, r.peakMiB);
   }
   return peak;
+}
+
+double TimedRuns(benchmark::State& state, const std::string& root, const std::string& doc, const std::string& tool) {
+  cli::Options o;
+  o.root = root;
+  o.doc = doc;
+  o.tool = tool;
+  return TimedRuns(state, o);
 }
 
 enum Kind { kItems, kCostRows, kWaveLength, kWaveArea, kNested, kCompound, kGroup };
@@ -139,13 +139,7 @@ void Replace(benchmark::State& state) {
   o.select = "master";
   o.presses = {"SpeedButton2", "SpeedButton3"};
   o.reselects = {{1, "all"}};  // the master among them is left as it is
-  double peak = 0;
-  for (auto _ : state) {
-    const Result r = RunChild(o);
-    if (!r.ok) state.SkipWithError("ralo failed");
-    state.SetIterationTime(r.seconds);
-    peak = std::max(peak, r.peakMiB);
-  }
+  const double peak = TimedRuns(state, o);
   state.counters["shapes"] = n;
   state.counters["master_points"] = points;
   state.counters["peak_MiB"] = peak;
@@ -203,13 +197,7 @@ void Out(benchmark::State& state) {
   o.doc = huge::WriteItems(dir / "doc.svg", n);
   if (!target.empty()) o.out = (dir / target).string();
   o.tool = "length";
-  double peak = 0;
-  for (auto _ : state) {
-    const Result r = RunChild(o);
-    if (!r.ok) state.SkipWithError("ralo failed");
-    state.SetIterationTime(r.seconds);
-    peak = std::max(peak, r.peakMiB);
-  }
+  const double peak = TimedRuns(state, o);
   state.counters["items"] = n;
   state.counters["peak_MiB"] = peak;
   fs::remove_all(dir);
