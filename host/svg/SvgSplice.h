@@ -63,44 +63,47 @@ bool ToUtf8(const std::string& bytes, pugi::xml_encoding encoding, std::string& 
 // UTF-8 text back in the encoding; a character Latin-1 cannot hold becomes a character reference.
 std::string FromUtf8(std::string_view text, pugi::xml_encoding encoding);
 
-// FromUtf8 as a sink in front of another: the UTF-8 text handed to it goes on in the encoding,
-// exactly as FromUtf8 of the whole text would, however the text is cut. Finish hands on a
-// character cut off at the end.
-class EncodingSink : public headless::ByteSink {
+// A sink in front of another that may hold back the end of what it was handed (carry_) until
+// what follows tells what it is; starting over drops it.
+class CarryingSink : public headless::ByteSink {
  public:
-  EncodingSink(headless::ByteSink& next, pugi::xml_encoding encoding) : next_(next), encoding_(encoding) {}
-  void Write(std::string_view bytes) override;
+  explicit CarryingSink(headless::ByteSink& next) : next_(next) {}
   bool Restart() override {
     carry_.clear();
     return next_.Restart();
   }
   bool Restartable() const override { return next_.Restartable(); }
+
+ protected:
+  headless::ByteSink& next_;
+  std::string carry_;
+};
+
+// FromUtf8 as a sink in front of another: the UTF-8 text handed to it goes on in the encoding,
+// exactly as FromUtf8 of the whole text would, however the text is cut. Finish hands on a
+// character cut off at the end.
+class EncodingSink : public CarryingSink {
+ public:
+  EncodingSink(headless::ByteSink& next, pugi::xml_encoding encoding) : CarryingSink(next), encoding_(encoding) {}
+  void Write(std::string_view bytes) override;
   void Finish();
 
  private:
-  headless::ByteSink& next_;
   pugi::xml_encoding encoding_;
-  std::string carry_;  // the start of a character whose remaining bytes have not come yet
 };
 
 // Replaces each `from` in what is handed to it with `to`, as one scan from the start of the
 // whole text would, however the text is cut: a tail that may begin a `from` waits for what
 // follows. Finish hands on that tail.
-class ReplacingSink : public headless::ByteSink {
+class ReplacingSink : public CarryingSink {
  public:
   ReplacingSink(headless::ByteSink& next, std::string from, std::string to)
-      : next_(next), from_(std::move(from)), to_(std::move(to)) {}
+      : CarryingSink(next), from_(std::move(from)), to_(std::move(to)) {}
   void Write(std::string_view bytes) override;
-  bool Restart() override {
-    carry_.clear();
-    return next_.Restart();
-  }
-  bool Restartable() const override { return next_.Restartable(); }
   void Finish();
 
  private:
-  headless::ByteSink& next_;
-  std::string from_, to_, carry_;
+  std::string from_, to_;
 };
 
 // Which node of the source tree a node of the edited tree is, or is a copy of.
