@@ -242,12 +242,6 @@ size_t IntOffset() { return offsetof(TSbpData, BezierINT); }
 
 }  // namespace views
 
-namespace {
-
-bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
-
-}  // namespace
-
 TNodeList& TNodeList::operator=(const TNodeList& other) {
   if (this == &other) return *this;
   TNodeList copy;
@@ -273,7 +267,7 @@ TNodeList& TNodeList::operator=(const std::vector<TNodeData>& nodes) {
     anchors = nodes[i].Key && nodes[i].ParentIndex == static_cast<int32_t>(i);
   if (anchors) {
     const size_t n = nodes.size();
-    made.closes_ = n >= 2 && SameBits(nodes[n - 1].X, nodes[0].X) && SameBits(nodes[n - 1].Y, nodes[0].Y);
+    made.closes_ = n >= 2 && Bits(nodes[n - 1].X) == Bits(nodes[0].X) && Bits(nodes[n - 1].Y) == Bits(nodes[0].Y);
     const size_t kept = made.closes_ ? n - 1 : n;
     made.xy_ = new double[2 * kept];
     for (size_t i = 0; i < kept; ++i) made.xy_[2 * i] = nodes[i].X, made.xy_[2 * i + 1] = nodes[i].Y;
