@@ -315,10 +315,7 @@ struct UseBudgetExceeded {};
 
 class Reader {
  public:
-  Reader(const pugi::xml_node& root, SourceDocument* source, bool idsOnly)
-      : root_(root), source_(source), idsOnly_(idsOnly) {
-    ReadNamespaces();
-  }
+  Reader(const pugi::xml_node& root, SourceDocument* source) : root_(root), source_(source) { ReadNamespaces(); }
 
   std::unique_ptr<Document> Run() {
     IndexIds();
@@ -797,7 +794,7 @@ class Reader {
     if (!source_ || instancing) return;
     item->source = {};
     item->source.document = source_->serial;
-    if (idsOnly_) {
+    if (source_->idsOnly) {
       item->source.element = static_cast<uint32_t>(source_->ids.size());
       source_->ids.push_back(n.attribute("id").value());
       return;
@@ -1100,7 +1097,6 @@ class Reader {
 
   pugi::xml_node root_;
   SourceDocument* source_;
-  bool idsOnly_;
   std::vector<std::string> svgPrefixes_, inkscapePrefixes_, xlinkPrefixes_;
   // Ids by the text of their attributes, which live as long as the document.
   std::unordered_map<std::string_view, pugi::xml_node> byId_;
@@ -1153,7 +1149,7 @@ std::unique_ptr<Document> LoadSvg(const std::string& path, std::string& error, S
     source->encoding = r.encoding;
     if (!source->idsOnly) source->bytes = std::move(bytes);
     const pugi::xml_node root = source->xml.document_element();
-    Reader reader(root, source.get(), source->idsOnly);
+    Reader reader(root, source.get());
     if (!root || reader.Name(root) != "svg") {
       error = path + ": not an SVG document";
       return nullptr;
