@@ -95,7 +95,6 @@ Section "Uninstall"
   Delete "$INSTDIR\${LIBRARY}"
   Delete "$INSTDIR\INSTALL.txt"
   Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
   Delete "${RALO}\ini\LangAI.template.ini"
   Delete "${RALO}\ini\HintAI.template.ini"
   ; Removed only when empty: settings, price lists and the user's language files keep them.
@@ -103,4 +102,6 @@ Section "Uninstall"
   RMDir "${RALO}"
   SetRegView 64
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; Last, so that the folder going away tells whoever waits on the uninstall that it is done.
+  RMDir "$INSTDIR"
 SectionEnd
